@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test. Works on a fresh Debian 12 machine as root.
+#   0. every C++ file formatted (scripts/check-format.sh);
 #   1. the normal build and its tests (widget tests offscreen, the few that need X under xvfb-run);
 #   2. the same libraries and tests built with AddressSanitizer + UndefinedBehaviorSanitizer
 #      (leak checking on);
@@ -8,6 +9,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+
+# Each phase starts with its title and ends with the seconds it took.
+phase_start=$SECONDS
+phase_name=
+phase() {
+    [[ -z $phase_name ]] || echo "== $phase_name: $((SECONDS - phase_start)) s"
+    phase_name=${1:-}
+    phase_start=$SECONDS
+    [[ -z $phase_name ]] || echo "== $phase_name"
+}
+
+phase "format"
+scripts/check-format.sh
 
 run_ctest() { # build-dir [ctest args...]
     local dir=$1
@@ -18,12 +32,12 @@ run_ctest() { # build-dir [ctest args...]
     fi
 }
 
-echo "== normal build"
+phase "normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 run_ctest build
 
-echo "== sanitizer build (ASan + UBSan)"
+phase "sanitizer build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDP_SANITIZE=ON -DDP_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
@@ -32,8 +46,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build-asan
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
-echo "== fuzz targets over their saved corpora (clang, libFuzzer)"
+phase "fuzz targets over their saved corpora (clang, libFuzzer)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDP_FUZZ=ON -DDP_GUI=OFF -DDP_BENCH=OFF
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+phase
