@@ -1,0 +1,82 @@
+#!/bin/sh
+# The program natively on Wayland, under a headless weston of the test's own with a 1280 x 1024
+# output: the program starts on the wayland platform, names itself by its desktop entry's app id and,
+# told to end, writes settings with the place it was given and its outer size; then the test driver
+# (wayland_test.cpp) saves a screenshot with Ctrl+S and restarts its window from its own settings.
+# Usage: wayland_session.sh PROGRAM DRIVER
+set -u
+program=$1
+driver=$2
+command -v weston >/dev/null || { echo "SKIP: weston is not installed (apt-get install weston)"; exit 77; }
+
+work=$(mktemp -d)
+weston_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The compositor's sockets live in a runtime folder only its user may enter.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+export WAYLAND_DISPLAY=wayland-test
+export QT_QPA_PLATFORM=wayland
+unset DISPLAY
+weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
+    --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 1 100); do
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
+    sleep 0.05
+done
+[ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] || { echo "weston did not start"; cat "$work/weston.log"; exit 1; }
+
+# The program, with its settings beside it; its requests to the compositor are logged.
+mkdir "$work/program"
+cp "$program" "$work/program/raschet-dp"
+printf '[FSize]\nWidth=900\nHeight=600\nLeft=100\nTop=50\n' >"$work/program/raschet-dp.ini"
+(cd "$work/program" && WAYLAND_DEBUG=client exec ./raschet-dp 2>"$work/program.log") &
+program_pid=$!
+# Its window is on the screen once it has answered the compositor's configure and committed a frame.
+shown=no
+for _ in $(seq 1 100); do
+    if sed -n '/ack_configure/,$p' "$work/program.log" | grep -q 'wl_surface@[0-9]*\.commit()'; then
+        shown=yes
+        break
+    fi
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+failures=0
+if [ "$shown" = yes ]; then
+    kill -TERM "$program_pid"
+    timeout 10 sh -c "while kill -0 $program_pid 2>/dev/null; do sleep 0.05; done" ||
+        { echo "the program did not end after SIGTERM"; failures=1; }
+else
+    echo "the program never showed its window"
+    failures=1
+fi
+kill -KILL "$program_pid" 2>/dev/null
+wait "$program_pid"
+status=$?
+program_pid=""
+[ "$status" -eq 0 ] || { echo "the program ended with status $status"; failures=1; }
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("ru.raschetdp.RaschetDP")' "$work/program.log" ||
+    { echo "the window's app id is not the desktop entry's name"; failures=1; }
+stored=$(tr -d '\r' <"$work/program/raschet-dp.ini" | awk -F= '/^\[/{s=$0}s=="[FSize]"&&NF==2{v[$1]=$2}
+    END{print v["Left"]","v["Top"]" "v["Width"]"x"v["Height"]}')
+echo "program: settings written at the end: $stored"
+[ "$stored" = "100,50 900x600" ] || { echo "the stored geometry is not the one given"; failures=1; }
+grep -q '^U_RP=370$' "$work/program/raschet-dp.ini" || { echo "the settings were not written"; failures=1; }
+if [ "$failures" -ne 0 ]; then
+    grep -v '^\[' "$work/program.log" | tail -20
+    cat "$work/program/raschet-dp.ini"
+fi
+
+# The screenshot and the geometry over restarts, in the test driver.
+timeout 60 "$driver" || failures=1
+[ "$failures" -eq 0 ] || { echo "== weston:"; tail -20 "$work/weston.log"; exit 1; }
