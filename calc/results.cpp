@@ -1,6 +1,7 @@
 // Label texts, limit checks and log lines of one calculation.
 #include "calc/results.h"
 
+#include "calc/limits.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -12,21 +13,8 @@ namespace dp {
 
 namespace {
 
-constexpr int32_t kCurrentLimit_mA = 210; // the same at every supply voltage
 constexpr const char* kCannotFeedText = "Питание регенераторов данным напряжением невозможно";
 constexpr const char* kImpossText = "Питание регенераторов при данных условиях невозможно";
-
-// I x U rounded to whole watts, ties to even. Kept in 64 bits, so an absurd power beyond the 32-bit
-// range is still shown as its true value.
-int64_t SupplyPower(double current, double voltage) {
-    const double rounded = std::nearbyint(CheckedMul(current, voltage));
-    if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0)) RaiseInvalidOp();
-    return static_cast<int64_t>(rounded);
-}
-
-double ToMilli(double amperes) {
-    return CheckedMul(amperes, 1000.0);
-}
 
 // The labels of a regenerator's inputs: its section's resistance, length and diameter, its name and power.
 std::string ResistanceText(const TRegenerator& r) {
@@ -59,7 +47,7 @@ void MarkImpossible(IResultsView& view, TSourceLabel label) {
 }
 
 void ShowResults(const TCalcState& s, IResultsView& view) {
-    const int64_t powerLimit = view.Is75WChecked() ? 75 : 150;
+    const bool is75W = view.Is75WChecked();
     view.SetSourceColor(TSourceLabel::LabURP_Calc, kColorBlack);
     view.SetSourceColor(TSourceLabel::LabRP_P, kColorBlack);
     view.SetSourceColor(TSourceLabel::LabRP_I, kColorBlack);
@@ -75,7 +63,9 @@ void ShowResults(const TCalcState& s, IResultsView& view) {
     view.SetSourceCaption(TSourceLabel::LabURP_Calc, RoundToStr(0, s.U_Calc) + " В");
     view.SetSourceCaption(TSourceLabel::LabRP_I, "Iдп=" + RoundToStr(0, ToMilli(current)) + " мА");
     view.SetSourceCaption(TSourceLabel::LabRP_P, "Pдп=" + std::to_string(power) + " Вт");
-    if (power > powerLimit) MarkImpossible(view, TSourceLabel::LabRP_P);
+    // Every operation of the verdict has just succeeded above: judging cannot fault here.
+    const TLimitVerdict verdict = JudgeLimits(current, s.U_Calc, s.StepCount, is75W);
+    if (verdict.PowerBroken) MarkImpossible(view, TSourceLabel::LabRP_P);
 
     const int count = std::min<int>(s.NumRegs, MaxRegs);
     for (int i = 1; i <= count; ++i) {
@@ -96,13 +86,13 @@ void ShowResults(const TCalcState& s, IResultsView& view) {
            true);
 
     // One step only: already with the last regenerator at half the supply voltage the chain needs more.
-    if (s.StepCount == 1) {
+    if (verdict.VoltageBroken) {
         AddLog(s, view, kCannotFeedText, true);
         AddLog(s, view, "Необходимое напряжение для данных условий: " + RoundToStr(0, s.U_Calc) + " В", true);
         MarkImpossible(view, TSourceLabel::LabURP_Calc);
     }
 
-    if (ToMilli(current) > kCurrentLimit_mA) {
+    if (verdict.CurrentBroken) {
         if (!view.IsImpossVisible()) AddLog(s, view, kCannotFeedText, true);
         AddLog(s, view,
                "Ограничение тока " + std::to_string(kCurrentLimit_mA) + "/" +
