@@ -7,7 +7,10 @@
 #include "controls/contrast.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
+#include "controls/window_frame.h"
+#include "schematic/groups.h"
 #include "settings/app_settings.h"
+#include "util/math_errors.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -101,29 +104,28 @@ dp::TShutdownActions MainWindowShutdownActions() {
 // ---- Start-up, clock, shut-down ----
 
 void TForm1::InitProgram() {
-    struct TStartUp {
-        TForm1& Form;
-        ~TStartUp() { Form.startingUp_ = Form.startupCancelled_ = false; }
-    } startUp{*this};
-    startingUp_ = true;
-    startupCancelled_ = false;
     State.DebugLog = false;
     UpdateNowText();
     State.NumRegs = 0;
     dp::ResetTable(State);
-    dp::LoadSettings(*this);
-    MemoLog->clear();
-    Calculate();
-    if (startupCancelled_) {
-        // No calculation of the stored chain has finished: its inputs, and no results.
-        regsWithResults_ = -1;
-        dp::ShowCancelled(State, *this, regsWithResults_);
-        PanelSch->UpdateExtent();
+    // The stored chain, choices and window are taken in at once; the chain is calculated once, with
+    // the choices it was stored with.
+    const dp::TLoadedSettings loaded = dp::LoadSettings(SettingsRecord());
+    ApplySettings(loaded.Record);
+    if (loaded.ReadFailed) {
+        std::vector<std::string> lines;
+        dp::AddLog(State, lines, "Нет доступа к файлу INI !!!", false);
+        for (const std::string& line : lines) MemoLog->appendPlainText(QString::fromStdString(line));
     }
+    MemoLog->clear();
+    const std::string error = CalculateAndPaint();
     AskFileName = false;
     StartDir = QDir::currentPath();
     SaveDlg.InitialDir = StartDir;
     SaveDlg.FileName = StartDir + u'/' + QString::fromLatin1(kDefaultScreenshotName);
+    // A stored chain the arithmetic cannot calculate is shown as far as it went, and the fault is
+    // reported once the start-up is complete.
+    if (!error.empty()) throw dp::EMathError(error);
 }
 
 void TForm1::UpdateNowText() {
@@ -137,7 +139,15 @@ dp::TChoke TForm1::CurrentChoke() const {
     return dp::TChoke::None;
 }
 
+bool TForm1::Source75W() const {
+    return ch75W->Checked();
+}
+
 void TForm1::Calculate() {
+    if (const std::string error = CalculateAndPaint(); !error.empty()) throw dp::EMathError(error);
+}
+
+std::string TForm1::CalculateAndPaint() {
     // The calculation rewrites the texts of the groups, and an auto-sized text grows or shrinks with
     // them: the scroll extent follows, so the last group's texts stay reachable. Also when the
     // calculation fails part-way, since the texts written up to then have their new sizes.
@@ -145,36 +155,30 @@ void TForm1::Calculate() {
         TScrollBox* Box;
         ~TFitExtent() { Box->UpdateExtent(); }
     } fit{PanelSch};
-    if (startupCancelled_) return; // the start-up ends without results
-    // Groups removed since the last results took their labels with them.
-    regsWithResults_ = std::min<int>(regsWithResults_, State.NumRegs);
+    const bool is75W = Source75W();
     const dp::TChoke choke = CurrentChoke();
-    if (dp::MostRecordUpdates(State) > dp::kInPlaceRecordUpdates) {
-        CalculateOnWorker(choke);
-        return;
-    }
-    dp::Calculate(State, choke, *this);
-    regsWithResults_ = State.NumRegs;
-}
-
-void TForm1::CalculateOnWorker(dp::TChoke choke) {
-    dp::PrepareCalculation(State, choke);
-    dp::TCalculationRunner::TOutcome outcome = runner_.Run(State);
-    if (!outcome.Finished) {
-        if (startingUp_) {
-            startupCancelled_ = true;
-            return;
+    dp::TResults results;
+    if (dp::MostRecordUpdates(State) <= dp::kInPlaceRecordUpdates) {
+        results = dp::Calculate(State, is75W, choke);
+    } else {
+        dp::PrepareCalculation(State, choke);
+        dp::TCalculationRunner::TOutcome outcome = runner_.Run(State);
+        if (!outcome.Finished) {
+            PaintResults(dp::CancelledOver(State, ShownResults()));
+            return {};
         }
-        dp::ShowCancelled(State, *this, regsWithResults_);
-        return;
+        // As in place: a fault leaves the fields the steps reached and no results; the log's time is
+        // the one the calculation started at.
+        dp::TakeComputedResults(State, *outcome.Run);
+        try {
+            if (outcome.Error) std::rethrow_exception(outcome.Error);
+            results = dp::MakeResults(*outcome.Run, is75W, choke);
+        } catch (const dp::EMathError& e) {
+            results = dp::StepsFaulted(State, is75W, choke, e.what());
+        }
     }
-    // As in place: the log is cleared before the steps run, a fault leaves the fields the steps
-    // reached and no results; the log's time is the one the calculation started at.
-    dp::TakeComputedResults(State, *outcome.Run);
-    ClearLog();
-    if (outcome.Error) std::rethrow_exception(outcome.Error);
-    dp::ShowResults(*outcome.Run, *this);
-    regsWithResults_ = State.NumRegs;
+    PaintResults(results);
+    return results.Error;
 }
 
 void TForm1::FormCreate(QObject*) {
@@ -188,11 +192,10 @@ void TForm1::FormClose(QObject*) {
 
 void TForm1::SaveSettingsOnce() {
     if (closed_) return;
-    std::vector<dp::TSetting> settings = dp::SettingsToWrite(*this);
-    if (settingsSaved_ && settings == savedSettings_) return;
-    settingsSaved_ = true;
-    savedSettings_ = std::move(settings);
-    dp::SaveSettings(*this);
+    dp::TSettingsRecord record = SettingsRecord();
+    if (savedSettings_ == record) return;
+    savedSettings_ = record;
+    dp::SaveSettings(record);
 }
 
 void TForm1::SaveSettingsWithoutDisplay() {
@@ -211,6 +214,7 @@ void TForm1::ButHelpClick(QObject*) {
 }
 
 void TForm1::ch75WClick(QObject*) {
+    if (applyingInputs_) return; // the inputs taken at once are calculated once, after
     Calculate();
 }
 
@@ -246,13 +250,43 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     ApplyPendingOuterSize();
     RememberOuterFrame();
-    if (pendingOuter_.isValid()) WatchForFrame(30);
+    // Some window managers report the frame without moving or resizing the window.
+    if (pendingOuter_.isValid()) dp::WhenFramed(*this, [this](QMargins) { ApplyPendingOuterSize(); });
 }
 
-// ---- What the settings read and change ----
+// ---- Inputs and settings as values ----
 
-void TForm1::AppendRegenerator() {
-    AddRegeneratorGroup();
+dp::TChainInputs TForm1::Inputs() const {
+    return dp::InputsOf(State, Source75W(), CurrentChoke());
+}
+
+void TForm1::ApplyInputs(const dp::TChainInputs& inputs) {
+    const int count = std::clamp<int>(static_cast<int>(inputs.Regs.size()), 1, dp::MaxRegs);
+    while (State.NumRegs > count) DeleteRegeneratorGroup();
+    while (State.NumRegs < count) AddRegeneratorGroup();
+    State.U_RP = inputs.U_RP;
+    for (int i = 1; i <= count && i <= static_cast<int>(inputs.Regs.size()); ++i)
+        dp::SetInputs(State.Regs[static_cast<size_t>(i)], inputs.Regs[static_cast<size_t>(i - 1)]);
+    struct TApplying {
+        bool& Flag;
+        ~TApplying() { Flag = false; }
+    } applying{applyingInputs_};
+    applyingInputs_ = true;
+    SelectSourcePower(inputs.Is75W);
+    SelectChoke(inputs.Choke);
+}
+
+dp::TSettingsRecord TForm1::SettingsRecord() const {
+    return {.Chain = Inputs(),
+            .Geometry = {.Left = Left(), .Top = Top(), .Width = Width(), .Height = Height()}};
+}
+
+void TForm1::ApplySettings(const dp::TSettingsRecord& record) {
+    ApplyInputs(record.Chain);
+    SetWidth(record.Geometry.Width);
+    SetHeight(record.Geometry.Height);
+    SetLeft(record.Geometry.Left);
+    SetTop(record.Geometry.Top);
 }
 
 void TForm1::SelectSourcePower(bool is75W) {
@@ -276,15 +310,10 @@ void TForm1::SelectChoke(dp::TChoke choke) {
     }
 }
 
-void TForm1::AddDebugLog(const std::string& text) {
-    dp::AddLog(State, *this, text, false);
-}
-
 // ---- Geometry as the settings see it ----
 
 QMargins TForm1::FrameMargins() const {
-    const QWindow* window = windowHandle();
-    return window != nullptr ? window->frameMargins() : QMargins();
+    return dp::FrameMarginsOf(*this);
 }
 
 void TForm1::RememberOuterFrame() {
@@ -357,13 +386,6 @@ void TForm1::ApplyPendingOuterSize() {
                        std::max(1, outer.height() - frame.top() - frame.bottom())));
 }
 
-void TForm1::WatchForFrame(int triesLeft) {
-    QTimer::singleShot(100, this, [this, triesLeft] {
-        ApplyPendingOuterSize();
-        if (pendingOuter_.isValid() && triesLeft > 1) WatchForFrame(triesLeft - 1);
-    });
-}
-
 // ---- Results onto the window ----
 
 QColor TForm1::SchematicColor(uint32_t rgb) {
@@ -384,66 +406,39 @@ TLabel* TForm1::SourceLabel(dp::TSourceLabel label) const {
     return nullptr;
 }
 
-bool TForm1::Is75WChecked() const {
-    return ch75W->Checked();
+TLabel* TForm1::RegLabel(int index, dp::TRegLabel label) const {
+    if (index < 1 || index > State.NumRegs) return nullptr;
+    const dp::TGroupCopy* copy = dp::GroupCopyShowing(label);
+    return copy != nullptr ? static_cast<TLabel*>(copy->Copy(State.Regs[static_cast<size_t>(index)]))
+                           : nullptr;
 }
 
-void TForm1::SetSourceCaption(dp::TSourceLabel label, const std::string& text) {
-    SourceLabel(label)->SetCaption(QString::fromStdString(text));
-}
-
-void TForm1::SetSourceColor(dp::TSourceLabel label, uint32_t rgb) {
-    TLabel* l = SourceLabel(label);
-    TFont f = l->Font();
-    f.Color = SchematicColor(rgb);
-    l->SetFont(f);
-}
-
-void TForm1::SetRegCaption(int index, dp::TRegLabel label, const std::string& text) {
-    if (index < 1 || index > dp::MaxRegs) return;
-    const dp::TRegenerator& r = State.Regs[static_cast<size_t>(index)];
-    TLabel* l = nullptr;
-    switch (label) {
-    case dp::TRegLabel::LabR:
-        l = r.LabR;
-        break;
-    case dp::TRegLabel::LabR_L:
-        l = r.LabR_L;
-        break;
-    case dp::TRegLabel::LabR_UI:
-        l = r.LabR_UI;
-        break;
-    case dp::TRegLabel::LabRL_I:
-        l = r.LabRL_I;
-        break;
-    case dp::TRegLabel::LabRL_U:
-        l = r.LabRL_U;
-        break;
-    case dp::TRegLabel::LabRL_P:
-        l = r.LabRL_P;
-        break;
+void TForm1::PaintResults(const dp::TResults& results) {
+    for (int i = 0; i < dp::kSourceLabelCount; ++i) {
+        const auto label = static_cast<dp::TSourceLabel>(i);
+        TLabel* l = SourceLabel(label);
+        if (const std::optional<uint32_t>& rgb = results.Color(label)) {
+            TFont f = l->Font();
+            f.Color = SchematicColor(*rgb);
+            l->SetFont(f);
+        }
+        if (const std::optional<std::string>& text = results.Source(label))
+            l->SetCaption(QString::fromStdString(*text));
     }
-    // A record whose group is not on the schematic has no label to write.
-    if (l != nullptr) l->SetCaption(QString::fromStdString(text));
-}
-
-void TForm1::SetImpossCaption(const std::string& text) {
-    LabImposs->SetCaption(QString::fromStdString(text));
-}
-
-void TForm1::SetImpossVisible(bool visible) {
-    LabImposs->SetVisible(visible);
-}
-
-// The label's own flag: the window may still be hidden (start-up).
-bool TForm1::IsImpossVisible() const {
-    return LabImposs->Visible();
-}
-
-void TForm1::ClearLog() {
-    MemoLog->clear();
-}
-
-void TForm1::AppendLog(const std::string& line) {
-    MemoLog->appendPlainText(QString::fromStdString(line));
+    if (results.ImpossVisible) LabImposs->SetVisible(*results.ImpossVisible);
+    if (results.ImpossCaption) LabImposs->SetCaption(QString::fromStdString(*results.ImpossCaption));
+    // A group that is no longer on the schematic has no labels to write.
+    const int groups = std::min<int>(static_cast<int>(results.Regs.size()), State.NumRegs);
+    for (int i = 1; i <= groups; ++i) {
+        const dp::TRegResult& g = results.Regs[static_cast<size_t>(i - 1)];
+        for (int k = 0; k < dp::kRegLabelCount; ++k) {
+            const auto label = static_cast<dp::TRegLabel>(k);
+            if (!g[label]) continue;
+            if (TLabel* l = RegLabel(i, label)) l->SetCaption(QString::fromStdString(*g[label]));
+        }
+    }
+    if (results.LogCleared) MemoLog->clear();
+    for (const std::string& line : results.Log) MemoLog->appendPlainText(QString::fromStdString(line));
+    shown_ = shown_ ? dp::PaintedOver(*shown_, results) : results;
+    emit ResultsPainted();
 }

@@ -4,14 +4,19 @@
 //
 // Data flow: an input event (a click on a bold value, a radio button, "+" or "-") reaches its handler;
 // the handler changes the regenerator table or a global input in State and calls Calculate; Calculate
-// runs the solver on State with the choke chosen by the radio buttons, and the results come back
-// through this window's IResultsView side: label captions and colours, the notice LabImposs and the
-// lines of the log MemoLog. A calculation that may take long runs its steps on a worker thread behind
-// a progress window (app/long_calculation.h); a cancelled one leaves the results shown before it.
+// runs the solver on State with the source rating and the choke chosen by the radio buttons, which
+// gives a results value (calc/results.h); PaintResults writes it onto the window in one place: label
+// captions and colours, the notice LabImposs and the lines of the log MemoLog. The window keeps what
+// it shows as a results value (ShownResults), which the other views read. A calculation that may
+// take long runs its steps on a worker thread behind a progress window (app/long_calculation.h); a
+// cancelled one repaints the inputs over the results shown before it.
+//
+// Start-up reads the settings into a record (settings/app_settings.h) that the window applies once
+// (ApplySettings: the chain, the choices, the geometry), followed by one calculation.
 #include "app/long_calculation.h"
 #include "app/shutdown.h"
 #include "calc/regenerator.h"
-#include "calc/results_view.h"
+#include "calc/results.h"
 #include "controls/dialog_components.h"
 #include "controls/owner.h"
 #include "controls/scroll_box.h"
@@ -27,7 +32,7 @@
 #include <QWidget>
 
 #include <atomic>
-#include <vector>
+#include <optional>
 
 class QPlainTextEdit;
 class QStatusBar;
@@ -40,7 +45,9 @@ class TRadioButton;
 class TShape;
 class TSpeedButton;
 
-class TForm1 : public QWidget, public dp::TOwner, public dp::IResultsView, public dp::ISettingsTarget {
+class TForm1 : public QWidget, public dp::TOwner {
+    Q_OBJECT
+
 public:
     // Builds every component in the order of the component table, hidden; sets the global Form1
     // first. Start-up (FormCreate) is not run here: CreateMainWindow does both.
@@ -101,12 +108,26 @@ public:
     // NowText := the local time of day in the locale's long time format, without the time zone.
     void UpdateNowText();
     // The choke chosen by the radio buttons: 24, else 16, else 6, else none.
-    dp::TChoke CurrentChoke() const override;
-    // Recalculates the chain and shows the results. A calculation that may take more than a few
+    dp::TChoke CurrentChoke() const;
+    // The source rating chosen: 75 W (else 150 W).
+    bool Source75W() const;
+    // Recalculates the chain and paints the results. A calculation that may take more than a few
     // milliseconds runs its steps on a worker; when it is cancelled the results shown before stay,
-    // the inputs are shown as they are now and the log says so in one line. A cancel during start-up
-    // ends every calculation of the start-up: the window then shows the inputs and no results.
+    // the inputs are shown as they are now and the log says so in one line. A calculation whose
+    // arithmetic faults paints what it made before the fault and then throws the fault (EMathError),
+    // which the event guard shows in the error box.
     void Calculate();
+    // What the window shows now, as a results value; none before the first calculation was painted.
+    const dp::TResults* ShownResults() const { return shown_ ? &*shown_ : nullptr; }
+    // The inputs the window holds: the supply voltage, the chain and the two choices.
+    dp::TChainInputs Inputs() const;
+    // Takes the inputs: the groups added or removed at the end of the chain to its count, the values
+    // of every regenerator, the supply voltage and the radio buttons. Nothing is recalculated.
+    void ApplyInputs(const dp::TChainInputs& inputs);
+    // What the settings file stores of this window now.
+    dp::TSettingsRecord SettingsRecord() const;
+    // Takes a settings record: its inputs, then its outer size and place. Nothing is recalculated.
+    void ApplySettings(const dp::TSettingsRecord& record);
     // The worker and progress window of long calculations.
     dp::TCalculationRunner& CalculationRunner() { return runner_; }
     // The window has been closed (its close wrote the settings): the program is ending.
@@ -123,14 +144,14 @@ public:
     // (the stored one), which the file keeps for a later run under X11.
     static constexpr int kDesignOuterWidth = 834;
     static constexpr int kDesignOuterHeight = 478;
-    int Left() const override;
-    int Top() const override;
-    int Width() const override;
-    int Height() const override;
-    void SetLeft(int v) override;
-    void SetTop(int v) override;
-    void SetWidth(int v) override;
-    void SetHeight(int v) override;
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
     // The frame around the client area as the window system reports it now (none before the
     // window exists or without a window manager).
     QMargins FrameMargins() const;
@@ -164,29 +185,23 @@ public:
     void ScreenshotKey(QObject* Sender);
     void ScreenshotAskKey(QObject* Sender);
 
-    // ---- ISettingsTarget: what the settings read and change (besides the geometry above) ----
-    dp::TCalcState& CalcState() override { return State; }
-    const dp::TCalcState& CalcState() const override { return State; }
-    void AppendRegenerator() override;
-    void SelectSourcePower(bool is75W) override;
-    void SelectChoke(dp::TChoke choke) override;
-    QSize DesignedOuterSize() const override { return {kDesignOuterWidth, kDesignOuterHeight}; }
-    void AddDebugLog(const std::string& text) override;
+    // The radio buttons of the two choices; selecting one recalculates, as a click does, except
+    // while inputs are being applied.
+    void SelectSourcePower(bool is75W);
+    void SelectChoke(dp::TChoke choke);
 
-    // ---- IResultsView: what a calculation writes onto the window ----
-    bool Is75WChecked() const override;
-    void SetSourceCaption(dp::TSourceLabel label, const std::string& text) override;
-    void SetSourceColor(dp::TSourceLabel label, uint32_t rgb) override;
-    void SetRegCaption(int index, dp::TRegLabel label, const std::string& text) override;
-    void SetImpossCaption(const std::string& text) override;
-    void SetImpossVisible(bool visible) override;
-    bool IsImpossVisible() const override;
-    void ClearLog() override;
-    void AppendLog(const std::string& line) override;
-
-    // The label a source result is written to.
+    // Paints a results value: every text and colour it has onto its label, the notice, the log.
+    void PaintResults(const dp::TResults& results);
+    // The label a source result is written to, and the label of regenerator index (1..NumRegs) that
+    // shows a result text.
     TLabel* SourceLabel(dp::TSourceLabel label) const;
+    TLabel* RegLabel(int index, dp::TRegLabel label) const;
 
+signals:
+    // A calculation's results (or a cancelled one's) have been painted.
+    void ResultsPainted();
+
+public:
     // The schematic's own background, the light face of the default theme.
     static inline const QColor kSchematicBackground{239, 239, 239};
     // A colour of the results as the schematic shows it: black as it is, the red of a broken limit
@@ -219,30 +234,26 @@ private:
     // Resizes the client area so that the outer size becomes the one asked for, once the window
     // system reports a frame.
     void ApplyPendingOuterSize();
-    // Checks a few times after the first showing whether the frame is known yet: some window
-    // managers report it without moving or resizing the window.
-    void WatchForFrame(int triesLeft);
     void ResizeClient(QSize size);
     // Notes the outer frame while the window system can still be asked for it.
     void RememberOuterFrame();
     // Whether the window system reports where the window is (X11 does, Wayland does not).
     static bool WindowPositionKnown();
 
-    // A calculation whose steps run on the worker; its results applied as a calculation in place would.
-    void CalculateOnWorker(dp::TChoke choke);
+    // Runs the calculation (its steps on the worker when they may take long) and paints its results,
+    // or a cancelled one's; returns the error of a calculation that faulted, else an empty text.
+    std::string CalculateAndPaint();
 
     dp::TCalculationRunner runner_{this};
-    int regsWithResults_ = -1;      // groups whose results the last shown calculation wrote; -1: none yet
-    bool startingUp_ = false;       // InitProgram runs
-    bool startupCancelled_ = false; // a calculation of the start-up was cancelled: the rest are skipped
-    QSize pendingOuter_;            // outer size asked for and not yet confirmed with a known frame
-    QSize requestedClient_;         // the client size this window last asked for
-    QRect lastOuter_;               // the outer frame last seen while the display lived
-    QPoint askedPosition_;          // where the outer frame was last asked to be
+    std::optional<dp::TResults> shown_;    // what the window shows; none before the first painting
+    bool applyingInputs_ = false;          // ApplyInputs selects radio buttons: no recalculation then
+    QSize pendingOuter_;                   // outer size asked for and not yet confirmed with a known frame
+    QSize requestedClient_;                // the client size this window last asked for
+    QRect lastOuter_;                      // the outer frame last seen while the display lived
+    QPoint askedPosition_;                 // where the outer frame was last asked to be
     std::atomic<bool> displayGone_{false}; // set by a save on the way out, on whichever thread runs it
-    bool settingsSaved_ = false;
-    bool closed_ = false;                     // FormClose has run and written the settings
-    std::vector<dp::TSetting> savedSettings_; // what this run last wrote
+    bool closed_ = false;                  // FormClose has run and written the settings
+    std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
 };
 
 // The main window; set as soon as its construction starts.

@@ -4,7 +4,6 @@
 
 #include "controls/controls.h"
 
-#include <QApplication>
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -118,23 +117,20 @@ void TForm1::DescribeComponents() {
     QWidget::setTabOrder(PanelSch, LabRP_U);
 }
 
-// The quantities of a regenerator's group, as a screen reader names them after the regenerator.
+// The quantities of a regenerator's group, as a screen reader names them after the regenerator: a
+// label is described by its quantity, a picture named by what it draws.
 void TForm1::DescribeGroup(int n) {
     const dp::TRegenerator& r = State.Regs[static_cast<size_t>(n)];
     const QString reg = QStringLiteral("R") + QString::number(n) + QStringLiteral(": ");
-    const std::pair<TLabel*, const char*> texts[] = {
-        {r.LabR, "сопротивление участка, Ом"},     {r.LabR_L, "длина линии, км, и диаметр жилы, мм"},
-        {r.LabRL_P, "мощность регенератора, Вт"},  {r.LabR_UI, "падение напряжения и ток участка"},
-        {r.LabRL_U, "напряжение на регенераторе"}, {r.LabRL_I, "ток регенератора"},
-    };
-    for (const auto& [label, text] : texts)
-        if (label != nullptr) label->setAccessibleDescription(reg + QString::fromUtf8(text));
-    const std::pair<QWidget*, const char*> pictures[] = {
-        {r.shRR, "участок линии"}, {r.ShRL, "регенератор"}, {r.LineReg, "провод регенератора"},
-        {r.imLRP_A, "дроссель"},   {r.imLRP_B, "дроссель"},
-    };
-    for (const auto& [w, text] : pictures)
-        if (w != nullptr) w->setAccessibleName(reg + QString::fromUtf8(text));
+    for (const dp::TGroupCopy& c : dp::GroupCopies()) {
+        QWidget* w = c.Copy(r);
+        if (w == nullptr) continue;
+        const QString text = reg + QString::fromUtf8(c.Description);
+        if (c.Shows)
+            w->setAccessibleDescription(text);
+        else
+            w->setAccessibleName(text);
+    }
 }
 
 // Tab reaches the values of the schematic in the order they are read: the supply voltage, then per
@@ -149,27 +145,4 @@ void TForm1::PlaceGroupInTabOrder(int n) {
         QWidget::setTabOrder(previous, w);
         previous = w;
     }
-}
-
-void TForm1::AddRegeneratorGroup() {
-    const int before = State.NumRegs;
-    dp::AddRegenerator(Schematic, State);
-    if (State.NumRegs == before) return; // the chain is full
-    DescribeGroup(State.NumRegs);
-    PlaceGroupInTabOrder(State.NumRegs);
-}
-
-void TForm1::DeleteRegeneratorGroup() {
-    const int n = State.NumRegs;
-    if (n <= 1) return;
-    // The focus on a value of the group that goes moves to the same value of the one before it.
-    const dp::TRegenerator& last = State.Regs[static_cast<size_t>(n)];
-    const dp::TRegenerator& kept = State.Regs[static_cast<size_t>(n - 1)];
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* next = focus == last.LabR      ? kept.LabR
-                    : focus == last.LabR_L  ? kept.LabR_L
-                    : focus == last.LabRL_P ? kept.LabRL_P
-                                            : nullptr;
-    dp::DeleteRegenerator(Schematic, State);
-    if (next != nullptr) next->setFocus(Qt::TabFocusReason);
 }

@@ -77,7 +77,7 @@ BENCHMARK(BM_StartUpFromA100MBFile)->Arg(200)->Iterations(3)->Unit(benchmark::kM
 void BM_SaveSettings(benchmark::State& state) {
     const TSettingsFile file(ChainFile(static_cast<int>(state.range(0))));
     TForm1* form = CreateMainWindow();
-    for (auto _ : state) dp::SaveSettings(*form);
+    for (auto _ : state) dp::SaveSettings(form->SettingsRecord());
     delete form;
 }
 BENCHMARK(BM_SaveSettings)->Arg(200)->Unit(benchmark::kMillisecond);

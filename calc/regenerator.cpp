@@ -1,18 +1,16 @@
 #include "calc/regenerator.h"
 
+#include "calc/chain_inputs.h"
+
 namespace dp {
 
 void InitRegenerator(TCalcState& s, int index) {
     TRegenerator& r = s.Regs.at(static_cast<size_t>(index));
-    r.RR = 256;
-    r.RR_ENT = true;
-    r.RR_LEN = 10.0;
-    r.RR_DIA = 1.2;
-    r.RL_P = 5.5;
-    r.RL_U = -1.0;
-    r.RL_I = -1.0;
-    r.RR_U = -1.0;
-    r.RR_I = -1.0;
+    SetInputs(r, InputsOf(kInitialRegenerator));
+    r.RL_U = kInitialRegenerator.RL_U;
+    r.RL_I = kInitialRegenerator.RL_I;
+    r.RR_U = kInitialRegenerator.RR_U;
+    r.RR_I = kInitialRegenerator.RR_I;
 }
 
 void ResetTable(TCalcState& s) {

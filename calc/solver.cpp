@@ -35,11 +35,14 @@ void PrepareCalculation(TCalcState& s, TChoke choke) {
     s.LrpLoopOhms = ChokeLoopOhms(choke);
 }
 
-void Calculate(TCalcState& s, TChoke choke, IResultsView& view) {
+TResults Calculate(TCalcState& s, bool is75W, TChoke choke) {
     PrepareCalculation(s, choke);
-    view.ClearLog();
-    RunSteps(s); // an empty chain makes no step: StepCount 0, U_Calc 0
-    ShowResults(s, view);
+    try {
+        RunSteps(s); // an empty chain makes no step: StepCount 0, U_Calc 0
+    } catch (const EMathError& e) {
+        return StepsFaulted(s, is75W, choke, e.what());
+    }
+    return MakeResults(s, is75W, choke);
 }
 
 void TakeComputedResults(TCalcState& to, const TCalcState& from) {

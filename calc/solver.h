@@ -3,7 +3,7 @@
 // computes the chain backwards until the supply voltage it needs reaches U_RP.
 #include "calc/progress.h"
 #include "calc/regenerator.h"
-#include "calc/results_view.h"
+#include "calc/results.h"
 
 #include <cstdint>
 
@@ -30,8 +30,9 @@ void TakeComputedResults(TCalcState& to, const TCalcState& from);
 // stepping rule): a measure of its time that needs no clock.
 int64_t MostRecordUpdates(const TCalcState& s);
 
-// Full calculation: PrepareCalculation, clear the log, run the steps, ShowResults.
-void Calculate(TCalcState& s, TChoke choke, IResultsView& view);
+// Full calculation: PrepareCalculation, run the steps, and the results with the source rating given.
+// A calculation whose arithmetic faults yields what was made before the fault and the error.
+TResults Calculate(TCalcState& s, bool is75W, TChoke choke);
 // Its first part: refuses a count beyond the table, sets LrpLoopOhms from the choke.
 void PrepareCalculation(TCalcState& s, TChoke choke);
 

@@ -18,7 +18,7 @@
 //   the gap; two bytes: U_RP up to about 6000 V, at most 60 regenerators); 3 mixed signs (eight
 //   bytes: the seed; two bytes: U_RP up to 1600 V). The records that follow are not used.
 // Checks:
-// - Calculate either completes or throws EMathError with one of the program's four texts;
+// - Calculate either completes or ends with one of the program's four arithmetic texts;
 // - no computed field of the chain, nor U_Calc, is NaN or infinite; no label shows NAN or INF;
 //   records beyond the chain are not touched;
 // - a completed run with U_RP > 0 ends on its rule: U_Calc >= U_RP or the last voltage above U_RP;
@@ -28,7 +28,7 @@
 // (RunStepsLiteral) leave the same
 //   bits in every field, the same step count and the same fault.
 #include "calc/regenerator.h"
-#include "calc/results_view.h"
+#include "calc/results.h"
 #include "calc/solver.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/chain.h"
@@ -41,6 +41,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,37 +51,21 @@ namespace {
 using dp::fuzz::Check;
 using dp::fuzz::SameBits;
 
-// Keeps nothing but checks every text that reaches a label or the log.
-class CheckingView : public dp::IResultsView {
-public:
-    bool is75W = false;
-    bool impossVisible = false;
-    int logLines = 0;
-
-    bool Is75WChecked() const override { return is75W; }
-    void SetSourceCaption(dp::TSourceLabel, const std::string& text) override { CheckText(text); }
-    void SetSourceColor(dp::TSourceLabel, uint32_t rgb) override {
-        Check(rgb == dp::kColorBlack || rgb == dp::kColorRed, "colours are black or red");
-    }
-    void SetRegCaption(int index, dp::TRegLabel, const std::string& text) override {
-        Check(index >= 1 && index <= dp::MaxRegs, "a label of a record in the table");
-        CheckText(text);
-    }
-    void SetImpossCaption(const std::string&) override {}
-    void SetImpossVisible(bool visible) override { impossVisible = visible; }
-    bool IsImpossVisible() const override { return impossVisible; }
-    void ClearLog() override { logLines = 0; }
-    void AppendLog(const std::string& line) override {
-        ++logLines;
-        CheckText(line);
-    }
-
-private:
-    static void CheckText(const std::string& text) {
-        Check(text.find("NAN") == std::string::npos && text.find("INF") == std::string::npos,
-              "no NaN or infinity in a shown text");
-    }
-};
+// Every text of the results: no NaN or infinity reaches a label or the log; colours are black or red.
+void CheckResults(const dp::TResults& r) {
+    const auto checkText = [](const std::optional<std::string>& text) {
+        if (text)
+            Check(text->find("NAN") == std::string::npos && text->find("INF") == std::string::npos,
+                  "no NaN or infinity in a shown text");
+    };
+    for (const auto& text : r.SourceText) checkText(text);
+    for (const auto& rgb : r.SourceColor)
+        if (rgb) Check(*rgb == dp::kColorBlack || *rgb == dp::kColorRed, "colours are black or red");
+    Check(r.Regs.size() <= dp::MaxRegs, "a group per record of the table at most");
+    for (const dp::TRegResult& g : r.Regs)
+        for (const auto& text : g.Text) checkText(text);
+    for (const std::string& line : r.Log) checkText(line);
+}
 
 struct TRecordInput {
     int32_t RR = 256;
@@ -259,15 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Describe(*s, choke);
     const auto before = std::make_unique<dp::TCalcState>(*s);
 
-    CheckingView view;
-    view.is75W = (flags & 4) != 0;
-    std::string fault;
-    try {
-        dp::Calculate(*s, choke, view);
-    } catch (const dp::EMathError& e) {
-        Check(dp::fuzz::IsKnownMathText(e.what()), "Calculate faults only with a known text");
-        fault = e.what();
-    }
+    const dp::TResults results = dp::Calculate(*s, (flags & 4) != 0, choke);
+    Check(results.Finished() || dp::fuzz::IsKnownMathText(results.Error.c_str()),
+          "Calculate faults only with a known text");
+    CheckResults(results);
     Check(AllFinite(*s), "no NaN or infinity is stored");
     Check(s->LrpLoopOhms == dp::ChokeLoopOhms(choke), "the choke's loop resistance is used");
     for (int i = s->NumRegs + 1; i <= dp::MaxRegs; ++i)

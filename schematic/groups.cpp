@@ -1,5 +1,6 @@
 #include "schematic/groups.h"
 
+#include "calc/chain_inputs.h"
 #include "controls/controls.h"
 #include "controls/scroll_box.h"
 #include "schematic/uClonesNew.h"
@@ -45,18 +46,29 @@ template <auto Field> void DestroyCopy(TRegenerator& r) {
 // The order of creation is the order of drawing: each copy lies over the ones before it. The
 // destruction follows the order of the record's fields.
 const TGroupCopy kGroupCopies[] = {
-    {GROUP_COPY(shRR, shRR), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 1},
-    {GROUP_COPY(LabR_UI, LabR_UI), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 3},
-    {GROUP_COPY(LabR_L, LabR_L), .LeftFromX = 20, .OnWireA = false, .Show = true, .DestroyRank = 5},
-    {GROUP_COPY(LabR, LabR), .LeftFromX = 50, .OnWireA = false, .Show = true, .DestroyRank = 4},
-    {GROUP_COPY(LineReg, LineReg), .LeftFromX = 126, .OnWireA = false, .Show = true, .DestroyRank = 0},
-    {GROUP_COPY(ShRL, ShRL), .LeftFromX = 100, .OnWireA = false, .Show = true, .DestroyRank = 2},
-    {GROUP_COPY(LabRL_P, LabRL_P), .LeftFromX = 108, .OnWireA = false, .Show = true, .DestroyRank = 8},
-    {GROUP_COPY(LabRL_I, LabRL_I), .LeftFromX = 138, .OnWireA = false, .Show = true, .DestroyRank = 7},
-    {GROUP_COPY(LabRL_U, LabRL_U), .LeftFromX = 114, .OnWireA = false, .Show = true, .DestroyRank = 6},
+    {GROUP_COPY(shRR, shRR), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 1,
+     .Shows = std::nullopt, .Description = "участок линии"},
+    {GROUP_COPY(LabR_UI, LabR_UI), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 3,
+     .Shows = TRegLabel::LabR_UI, .Description = "падение напряжения и ток участка"},
+    {GROUP_COPY(LabR_L, LabR_L), .LeftFromX = 20, .OnWireA = false, .Show = true, .DestroyRank = 5,
+     .Shows = TRegLabel::LabR_L, .Description = "длина линии, км, и диаметр жилы, мм"},
+    {GROUP_COPY(LabR, LabR), .LeftFromX = 50, .OnWireA = false, .Show = true, .DestroyRank = 4,
+     .Shows = TRegLabel::LabR, .Description = "сопротивление участка, Ом"},
+    {GROUP_COPY(LineReg, LineReg), .LeftFromX = 126, .OnWireA = false, .Show = true, .DestroyRank = 0,
+     .Shows = std::nullopt, .Description = "провод регенератора"},
+    {GROUP_COPY(ShRL, ShRL), .LeftFromX = 100, .OnWireA = false, .Show = true, .DestroyRank = 2,
+     .Shows = std::nullopt, .Description = "регенератор"},
+    {GROUP_COPY(LabRL_P, LabRL_P), .LeftFromX = 108, .OnWireA = false, .Show = true, .DestroyRank = 8,
+     .Shows = TRegLabel::LabRL_P, .Description = "мощность регенератора, Вт"},
+    {GROUP_COPY(LabRL_I, LabRL_I), .LeftFromX = 138, .OnWireA = false, .Show = true, .DestroyRank = 7,
+     .Shows = TRegLabel::LabRL_I, .Description = "ток регенератора"},
+    {GROUP_COPY(LabRL_U, LabRL_U), .LeftFromX = 114, .OnWireA = false, .Show = true, .DestroyRank = 6,
+     .Shows = TRegLabel::LabRL_U, .Description = "напряжение на регенераторе"},
     // The two chokes sit on wire A at the start and at the end of the section.
-    {GROUP_COPY(imLRP_A, imLRP), .LeftFromX = 16, .OnWireA = true, .Show = false, .DestroyRank = 9},
-    {GROUP_COPY(imLRP_B, imLRP), .LeftFromX = 96, .OnWireA = true, .Show = false, .DestroyRank = 10},
+    {GROUP_COPY(imLRP_A, imLRP), .LeftFromX = 16, .OnWireA = true, .Show = false, .DestroyRank = 9,
+     .Shows = std::nullopt, .Description = "дроссель"},
+    {GROUP_COPY(imLRP_B, imLRP), .LeftFromX = 96, .OnWireA = true, .Show = false, .DestroyRank = 10,
+     .Shows = std::nullopt, .Description = "дроссель"},
 };
 
 #undef GROUP_COPY
@@ -82,6 +94,12 @@ void SetWireWidths(const TSchematic& s, int count) {
 
 std::span<const TGroupCopy> GroupCopies() {
     return kGroupCopies;
+}
+
+const TGroupCopy* GroupCopyShowing(TRegLabel label) {
+    for (const TGroupCopy& c : kGroupCopies)
+        if (c.Shows == label) return &c;
+    return nullptr;
 }
 
 void AddRegenerator(const TSchematic& schematic, TCalcState& state) {
@@ -112,11 +130,7 @@ void DeleteRegenerator(const TSchematic& schematic, TCalcState& state) {
 }
 
 void CopyRegeneratorInputs(const TRegenerator& from, TRegenerator& to) {
-    to.RR = from.RR;
-    to.RR_ENT = from.RR_ENT;
-    to.RR_LEN = from.RR_LEN;
-    to.RR_DIA = from.RR_DIA;
-    to.RL_P = from.RL_P;
+    SetInputs(to, InputsOf(from));
 }
 
 } // namespace dp

@@ -2,6 +2,9 @@
 // The regenerator groups of the schematic: one group of eleven copied controls per regenerator, laid
 // out 130 pixels apart along the two wires, appended and removed only at the end of the chain.
 #include "calc/regenerator.h"
+#include "calc/results.h"
+
+#include <optional>
 
 #include <span>
 
@@ -55,11 +58,19 @@ struct TGroupCopy {
     bool OnWireA;    // its top kChokeRiseAboveWireA above wire A's top; else the template's top
     bool Show;       // shown at once; else it keeps the template's visibility
     int DestroyRank; // the order of destruction, 0 first
+    // The result text a label shows, none for a picture.
+    std::optional<TRegLabel> Shows;
+    // What a screen reader announces after the regenerator's name: a label's description of its
+    // quantity, a picture's name.
+    const char* Description;
 };
 
 // The eleven copies of a group in the order they are made, which is the order they are drawn in:
 // each lies over the ones before it.
 std::span<const TGroupCopy> GroupCopies();
+
+// The copy that shows the given result text.
+const TGroupCopy* GroupCopyShowing(TRegLabel label);
 
 // Appends regenerator NumRegs + 1 and its group of copies; nothing happens at MaxRegs. The values of
 // the new record are left as the table holds them, and nothing is recalculated.

@@ -28,14 +28,6 @@ namespace dp {
 
 namespace {
 
-constexpr const char* kCommon = "COMMON";
-constexpr const char* kFSize = "FSize";
-
-constexpr int32_t kDefaultSupplyVoltage = 370;
-constexpr int32_t kDefaultRegeneratorCount = 1;
-constexpr int32_t kDefaultSourcePower = 150;
-constexpr int32_t kDefaultChoke = 16;
-
 // X11 places windows with 16-bit coordinates: a position beyond them would wrap around.
 constexpr int32_t kMinPosition = -32768;
 constexpr int32_t kMaxPosition = 32767;
@@ -65,58 +57,10 @@ const char* HomeFolder() {
     return entry != nullptr ? entry->pw_dir : nullptr;
 }
 
-std::string RegSection(int n) {
-    return "REG" + std::to_string(n);
-}
-
-// The keys of one settings file, read through one load of the whole file. Each read leaves the
-// value as it was when the key is missing or its text does not parse, and returns false when the
-// file could not be read, which ends the loading.
-class TSettingsReader {
-public:
-    explicit TSettingsReader(const std::string& path) : reader_(path) {}
-
-    bool Int(const char* section, const std::string& key, int32_t& value) const {
-        std::string text;
-        if (!Text(section, key, text)) return false;
-        int32_t parsed = 0;
-        if (!text.empty() && TryStrToInt(text, parsed)) value = parsed;
-        return true;
-    }
-
-    // Read as an integer; any value other than 0 is true.
-    bool Bool(const char* section, const std::string& key, bool& value) const {
-        int32_t number = value ? 1 : 0;
-        if (!Int(section, key, number)) return false;
-        value = number != 0;
-        return true;
-    }
-
-    // A real with either decimal separator: a file written under another locale keeps its values.
-    bool Real(const char* section, const std::string& key, double& value) const {
-        std::string text;
-        if (!Text(section, key, text)) return false;
-        double parsed = 0.0;
-        if (!text.empty() && TryStrToFloatAnySeparator(text, parsed)) value = parsed;
-        return true;
-    }
-
-private:
-    bool Text(const char* section, const std::string& key, std::string& text) const {
-        TProfileStatus status = TProfileStatus::Missing;
-        text = reader_.GetString(section, key, std::string(), &status);
-        if (status == TProfileStatus::ReadError) return false;
-        if (status != TProfileStatus::Found) text.clear();
-        return true;
-    }
-
-    TProfileReader reader_;
-};
-
 // The largest outer size a window may take: the whole desktop, and never less than the designed
 // size. A stored size beyond it would ask the window system for a window of gigabytes.
-QSize LargestWindow(const ISettingsTarget& target) {
-    QSize largest = target.DesignedOuterSize();
+QSize LargestWindow(QSize designed) {
+    QSize largest = designed;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         largest = largest.expandedTo(screen->virtualSize());
     }
@@ -154,8 +98,8 @@ bool IsReachable(const QRect& outer) {
 
 // The designed size, centred in the primary screen's free area (its top-left corner when the window
 // is larger); at 0, 0 without a screen.
-QRect DesignedPlace(const ISettingsTarget& target) {
-    QRect outer(QPoint(0, 0), target.DesignedOuterSize());
+QRect DesignedPlace(QSize designed) {
+    QRect outer(QPoint(0, 0), designed);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         outer.moveTopLeft(free.topLeft() + QPoint(std::max(0, (free.width() - outer.width()) / 2),
@@ -164,70 +108,25 @@ QRect DesignedPlace(const ISettingsTarget& target) {
     return outer;
 }
 
-// Everything up to the first failed read; false when the file could not be read.
-bool ReadSettings(ISettingsTarget& target, const TSettingsReader& reader) {
-    TCalcState& s = target.CalcState();
-    // A failed read gives the default, as a missing key does: the chain is never fed from 0 V.
-    s.U_RP = kDefaultSupplyVoltage;
-    if (!reader.Int(kCommon, "U_RP", s.U_RP)) return false;
+// The stored window where the user can reach and use it: a size clamped to the desktop, a place
+// clamped to what X11 can address, and the designed size on the primary screen when that is not
+// enough. Positions off the screen that leave enough of the window on one stay as stored.
+TWindowGeometry PlaceWindow(const TWindowGeometry& stored, QSize designed) {
+    const QSize largest = LargestWindow(designed);
+    QRect outer(ClampPosition(stored.Left), ClampPosition(stored.Top),
+                ClampSize(stored.Width, largest.width()), ClampSize(stored.Height, largest.height()));
+    if (!IsReachable(outer)) outer = DesignedPlace(designed);
+    return {.Left = outer.left(), .Top = outer.top(), .Width = outer.width(), .Height = outer.height()};
+}
 
-    int32_t count = kDefaultRegeneratorCount;
-    if (!reader.Int(kCommon, "NumRegs", count)) return false;
-    count = std::clamp<int32_t>(count, 1, MaxRegs);
-
-    for (int n = 1; n <= count; ++n) {
-        target.AppendRegenerator();
-        TRegenerator& r = s.Regs[static_cast<size_t>(n)];
-        const std::string section = RegSection(n);
-        const char* name = section.c_str();
-        if (!reader.Bool(name, "RR_ENT", r.RR_ENT)) return false;
-        if (!reader.Int(name, "RR", r.RR)) return false;
-        if (!reader.Real(name, "RR_LEN", r.RR_LEN)) return false;
-        if (!reader.Real(name, "RR_DIA", r.RR_DIA)) return false;
-        if (!reader.Real(name, "RL_P", r.RL_P)) return false;
+// The value of a key as the file gives it: its text parsed, or its default when it is missing or does
+// not parse, or nothing (the field keeps its value) when it has no default.
+std::optional<TKeyValue> StoredValue(const TSettingKey& key, const std::string& text, bool found) {
+    if (found) {
+        if (std::optional<TKeyValue> value = ParseKeyText(key.Kind, text)) return value;
     }
-
-    // Checking a button whose group changes selection recalculates, as a click would.
-    int32_t power = kDefaultSourcePower;
-    if (!reader.Int(kCommon, "P_RP", power)) return false;
-    target.SelectSourcePower(power != 150);
-
-    int32_t choke = kDefaultChoke;
-    if (!reader.Int(kCommon, "R_LRP", choke)) return false;
-    switch (choke) {
-    case 6:
-        target.SelectChoke(TChoke::R6);
-        break;
-    case 16:
-        target.SelectChoke(TChoke::R16);
-        break;
-    case 24:
-        target.SelectChoke(TChoke::R24);
-        break;
-    default:
-        target.SelectChoke(TChoke::None);
-        break;
-    }
-
-    // The geometry is applied once all of it is known: a window that could not be reached or used
-    // where it was stored gets its designed size on the primary screen instead. Positions off the
-    // screen that leave enough of the window on one stay as stored.
-    int32_t width = target.Width();
-    int32_t height = target.Height();
-    int32_t left = 0;
-    int32_t top = 0;
-    if (!reader.Int(kFSize, "Width", width) || !reader.Int(kFSize, "Height", height) ||
-        !reader.Int(kFSize, "Left", left) || !reader.Int(kFSize, "Top", top))
-        return false;
-    const QSize largest = LargestWindow(target);
-    QRect outer(ClampPosition(left), ClampPosition(top), ClampSize(width, largest.width()),
-                ClampSize(height, largest.height()));
-    if (!IsReachable(outer)) outer = DesignedPlace(target);
-    target.SetWidth(outer.width());
-    target.SetHeight(outer.height());
-    target.SetLeft(outer.left());
-    target.SetTop(outer.top());
-    return true;
+    if (key.Default) return TKeyValue(*key.Default);
+    return std::nullopt;
 }
 
 } // namespace
@@ -264,55 +163,50 @@ void SetSettingsPath(const std::string& path) {
         LocationOverride() = TSettingsLocation{path, path, false};
 }
 
-void LoadSettings(ISettingsTarget& target) {
-    const TSettingsReader reader(SettingsLocation().readPath);
-    if (!ReadSettings(target, reader)) target.AddDebugLog("Нет доступа к файлу INI !!!");
+bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow) {
+    if (reader.LoadStatus() == TProfileStatus::ReadError) return false;
+    const auto read = [&](const TSettingKey& key, int n) {
+        TProfileStatus status = TProfileStatus::Missing;
+        const std::string text =
+            reader.GetString(SectionName(key.Section, n), key.Name, std::string(), &status);
+        if (std::optional<TKeyValue> value = StoredValue(key, text, status == TProfileStatus::Found))
+            key.Set(record, n, *value);
+    };
+    for (const TSettingKey& key : SettingKeys())
+        if (key.Section == TKeySection::Common) read(key, 0);
+    // The regenerators one by one, each key over the inputs the record holds for it.
+    for (int n = 1; n <= static_cast<int>(record.Chain.Regs.size()); ++n)
+        for (const TSettingKey& key : SettingKeys())
+            if (key.Section == TKeySection::Reg) read(key, n);
+    if (withWindow)
+        for (const TSettingKey& key : SettingKeys())
+            if (key.Section == TKeySection::Window) read(key, 0);
+    return true;
+}
+
+TLoadedSettings LoadSettings(const TSettingsRecord& start) {
+    TLoadedSettings loaded{.Record = start};
+    TSettingsRecord& record = loaded.Record;
+    const TProfileReader reader(SettingsLocation().readPath);
+    loaded.ReadFailed = !ReadKeys(reader, record, true);
+    if (loaded.ReadFailed) {
+        // Nothing of the file is taken: the chain is never fed from 0 V or left empty.
+        record.Chain.U_RP = TChainInputs{}.U_RP;
+        record.Geometry = start.Geometry;
+    } else {
+        record.Geometry = PlaceWindow(record.Geometry, QSize(start.Geometry.Width, start.Geometry.Height));
+    }
     // The solver needs a chain: a file that could not be read still leaves one regenerator.
-    if (target.CalcState().NumRegs == 0) target.AppendRegenerator();
+    if (record.Chain.Regs.empty()) record.Chain.Regs.resize(1);
+    return loaded;
 }
 
-namespace {
-
-// The stored number of a choke.
-const char* ChokeText(TChoke choke) {
-    switch (choke) {
-    case TChoke::R6:
-        return "6";
-    case TChoke::R16:
-        return "16";
-    case TChoke::R24:
-        return "24";
-    case TChoke::None:
-        break;
-    }
-    return "0";
-}
-
-} // namespace
-
-std::vector<TSetting> SettingsToWrite(const ISettingsTarget& target) {
+std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWindow) {
     std::vector<TSetting> settings;
-    const TCalcState& s = target.CalcState();
-    settings.reserve(12 + 5 * static_cast<size_t>(s.NumRegs));
-    settings.push_back({kCommon, "U_RP", std::to_string(s.U_RP)});
-    settings.push_back({kCommon, "NumRegs", std::to_string(s.NumRegs)});
-    settings.push_back({kCommon, "P_RP", target.Is75WChecked() ? "75" : "150"});
-    settings.push_back({kCommon, "R_LRP", ChokeText(target.CurrentChoke())});
-
-    for (int n = 1; n <= s.NumRegs; ++n) {
-        const TRegenerator& r = s.Regs[static_cast<size_t>(n)];
-        const std::string section = RegSection(n);
-        settings.push_back({section, "RR_ENT", r.RR_ENT ? "1" : "0"});
-        settings.push_back({section, "RR", std::to_string(r.RR)});
-        settings.push_back({section, "RR_LEN", FormatGeneral(r.RR_LEN)});
-        settings.push_back({section, "RR_DIA", FormatGeneral(r.RR_DIA)});
-        settings.push_back({section, "RL_P", FormatGeneral(r.RL_P)});
-    }
-
-    settings.push_back({kFSize, "Width", std::to_string(target.Width())});
-    settings.push_back({kFSize, "Height", std::to_string(target.Height())});
-    settings.push_back({kFSize, "Left", std::to_string(target.Left())});
-    settings.push_back({kFSize, "Top", std::to_string(target.Top())});
+    settings.reserve(12 + 5 * record.Chain.Regs.size());
+    ForEachKey(record, withWindow, [&](const TSettingKey& key, int n) {
+        settings.push_back({SectionName(key.Section, n), key.Name, KeyText(key.Kind, key.Get(record, n))});
+    });
     return settings;
 }
 
@@ -334,11 +228,11 @@ TProfileWriter StartingText(const TSettingsLocation& location) {
 
 } // namespace
 
-void SaveSettings(const ISettingsTarget& target) {
+void SaveSettings(const TSettingsRecord& record) {
     const TSettingsLocation location = SettingsLocation();
     TProfileWriter writer = StartingText(location);
     if (writer.LoadStatus() == TProfileStatus::ReadError) return;
-    for (const TSetting& setting : SettingsToWrite(target)) {
+    for (const TSetting& setting : SettingsToWrite(record)) {
         writer.WriteString(setting.section, setting.key, setting.value);
     }
     if (location.createFolder && !CreateFoldersOf(location.writePath, 0700)) return;

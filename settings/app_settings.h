@@ -2,49 +2,14 @@
 // Loading and saving the program's settings: the chain, the options and the window geometry, in an
 // INI file beside the executable (same folder, same base name, extension ".ini"), or in the user's
 // configuration folder when the program cannot save beside itself (settings/settings_location.h).
-#include "calc/regenerator.h"
+#include "settings/profile/profile.h"
+#include "settings/settings_keys.h"
 #include "settings/settings_location.h"
-
-#include <QSize>
 
 #include <string>
 #include <vector>
 
 namespace dp {
-
-// What loading and saving the settings reads and changes of the window.
-class ISettingsTarget {
-public:
-    virtual ~ISettingsTarget() = default;
-
-    // The supply voltage and the chain: records 1 .. NumRegs are read and written.
-    virtual TCalcState& CalcState() = 0;
-    virtual const TCalcState& CalcState() const = 0;
-    // Appends regenerator NumRegs + 1, with its group on the schematic, and nothing else.
-    virtual void AppendRegenerator() = 0;
-
-    // The source power and the choke buttons. Selecting a button that is not selected yet
-    // recalculates, as a click on it does.
-    virtual bool Is75WChecked() const = 0;
-    virtual void SelectSourcePower(bool is75W) = 0;
-    virtual TChoke CurrentChoke() const = 0;
-    virtual void SelectChoke(TChoke choke) = 0;
-
-    // The outer geometry of the window, frame included.
-    virtual int Left() const = 0;
-    virtual int Top() const = 0;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    virtual void SetLeft(int v) = 0;
-    virtual void SetTop(int v) = 0;
-    virtual void SetWidth(int v) = 0;
-    virtual void SetHeight(int v) = 0;
-    // The designed outer size: a stored size is never limited below it.
-    virtual QSize DesignedOuterSize() const = 0;
-
-    // Adds a debug line to the log (written only when the log shows debug lines).
-    virtual void AddDebugLog(const std::string& text) = 0;
-};
 
 // The settings file of an executable: its extension replaced by ".ini", or ".ini" appended to a
 // name without one ("raschet-dp" -> "raschet-dp.ini"). A dot that starts the name is no extension.
@@ -61,14 +26,25 @@ void SetSettingsLocation(const TSettingsLocation& location);
 // Points loading and saving at one file (tests); an empty path returns to the executable's.
 void SetSettingsPath(const std::string& path);
 
-// Reads the stored settings into the target at start-up, right after the table has been reset:
-// U_RP, the stored regenerators (appended one by one, each with its stored values), the source
-// power and the choke (checked, which recalculates when the selection changes), and the window's
-// outer size and position (its designed size on the primary screen when the stored window would be
-// smaller than usable or lie too far off every screen to be reached). A missing file, section or key gives
-// the default; a file that cannot be read stops the reading, leaves a debug line in the log, and the chain
-// still gets one regenerator.
-void LoadSettings(ISettingsTarget& target);
+// What a start-up read of the settings gives.
+struct TLoadedSettings {
+    TSettingsRecord Record;
+    // The file exists but could not be read: nothing of it was taken, the chain is one regenerator
+    // with the initial inputs and the choices and the window stay as start had them.
+    bool ReadFailed = false;
+};
+
+// Reads the stored settings, starting from start (the window as designed, its chain empty): U_RP, the
+// stored regenerators, each key missing from the file keeping the initial inputs, the source rating,
+// the choke and the window's outer size and place (its designed size on the primary screen when the
+// stored window would be smaller than usable or lie too far off every screen to be reached; the
+// designed outer size is start's). A missing file, section or key gives the default. The chain has
+// at least one regenerator.
+TLoadedSettings LoadSettings(const TSettingsRecord& start);
+
+// Reads the keys of the given sections from reader into record, each over the value record holds (a
+// Reg key: over regenerator n's inputs, once the count is read). False when the file could not be read.
+bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow);
 
 // One key as SaveSettings writes it.
 struct TSetting {
@@ -79,13 +55,13 @@ struct TSetting {
 };
 
 // Every key SaveSettings writes, in the order it writes them: COMMON (U_RP, NumRegs, P_RP, R_LRP),
-// REG1 ... REGn (RR_ENT, RR, RR_LEN, RR_DIA, RL_P each), FSize (Width, Height, Left, Top).
-std::vector<TSetting> SettingsToWrite(const ISettingsTarget& target);
+// REG1 ... REGn (RR_ENT, RR, RR_LEN, RR_DIA, RL_P each), and with the window's keys FSize (Width,
+// Height, Left, Top).
+std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWindow = true);
 
-// Writes the settings of the target (the same keys, in the order they are read) into the file,
-// keeping every other line of it (the user's own file starts as a copy of the file it was read
-// from, and its folder is made when missing). The file is replaced at once or not at all; a failure
-// is silent.
-void SaveSettings(const ISettingsTarget& target);
+// Writes the record into the settings file, keeping every other line of it (the user's own file
+// starts as a copy of the file it was read from, and its folder is made when missing). The file is
+// replaced at once or not at all; a failure is silent.
+void SaveSettings(const TSettingsRecord& record);
 
 } // namespace dp

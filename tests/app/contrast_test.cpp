@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "app/uAbout.h"
 #include "calc/regenerator.h"
-#include "calc/results_view.h"
+#include "calc/results.h"
 #include "controls/contrast.h"
 #include "controls/controls.h"
 #include "tests/support/dark_palette.h"

@@ -21,26 +21,6 @@
 
 namespace {
 
-// What a calculation writes into the log, seen through the results interface.
-class LogOnlyView : public dp::IResultsView {
-public:
-    explicit LogOnlyView(bool is75W) : is75W_(is75W) {}
-    std::string text;
-    bool Is75WChecked() const override { return is75W_; }
-    void SetSourceCaption(dp::TSourceLabel, const std::string&) override {}
-    void SetSourceColor(dp::TSourceLabel, uint32_t) override {}
-    void SetRegCaption(int, dp::TRegLabel, const std::string&) override {}
-    void SetImpossCaption(const std::string&) override {}
-    void SetImpossVisible(bool v) override { imposs_ = v; }
-    bool IsImpossVisible() const override { return imposs_; }
-    void ClearLog() override { text.clear(); }
-    void AppendLog(const std::string& line) override { text += (text.empty() ? "" : "\n") + line; }
-
-private:
-    bool is75W_;
-    bool imposs_ = false;
-};
-
 class Keyboard : public dp::test::StartedWindow<> {
 protected:
     void SetUp() override {
@@ -58,9 +38,10 @@ protected:
     // The log holds the lines of a calculation of the current state, and nothing typed.
     void ExpectLogIsTheLatestCalculation() {
         dp::TCalcState again = form_->State;
-        LogOnlyView view(form_->ch75W->Checked());
-        dp::Calculate(again, form_->CurrentChoke(), view);
-        EXPECT_EQ(form_->MemoLog->toPlainText().toStdString(), view.text);
+        const dp::TResults r = dp::Calculate(again, form_->Source75W(), form_->CurrentChoke());
+        std::string text;
+        for (const std::string& line : r.Log) text += (text.empty() ? "" : "\n") + line;
+        EXPECT_EQ(form_->MemoLog->toPlainText().toStdString(), text);
     }
 
     // Tab (or Shift+Tab) from the current focus until the focus comes back to where it started.

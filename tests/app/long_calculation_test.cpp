@@ -8,7 +8,7 @@
 #include "controls/controls.h"
 #include "controls/event_guard.h"
 #include "tests/settings/settings_fixture.h"
-#include "tests/support/recording_view.h"
+#include "tests/support/result_labels.h"
 #include "util/math_errors.h"
 
 #include <QPlainTextEdit>
@@ -99,22 +99,24 @@ TShown Shown(const TForm1& f) {
     return shown;
 }
 
-// The same inputs calculated in place, written into a recording view.
+// The same inputs calculated in place, as the results value gives them.
 TShown ShownInPlace(const TForm1& f, const std::string& nowText) {
     auto s = std::make_unique<TCalcState>(f.State);
     s->NowText = nowText;
-    RecordingView view;
-    view.is75W = f.ch75W->Checked();
-    Calculate(*s, f.CurrentChoke(), view);
+    const TResults r = Calculate(*s, f.Source75W(), f.CurrentChoke());
     TShown shown;
-    for (const auto& [label, text] : view.sourceCaptions) shown.Captions[SourceLabelName(label)] = text;
     for (TSourceLabel l :
-         {TSourceLabel::LabRP_U, TSourceLabel::LabURP_Calc, TSourceLabel::LabRP_I, TSourceLabel::LabRP_P})
-        shown.Colors[SourceLabelName(l)] = view.Color(l);
-    for (const auto& [key, text] : view.regCaptions)
-        shown.Captions[std::to_string(key.first) + RegLabelName(key.second)] = text;
-    shown.Imposs = view.impossVisible;
-    shown.Log = view.log;
+         {TSourceLabel::LabRP_U, TSourceLabel::LabURP_Calc, TSourceLabel::LabRP_I, TSourceLabel::LabRP_P}) {
+        if (r.Source(l)) shown.Captions[SourceLabelName(l)] = *r.Source(l);
+        // The supply voltage's colour is never set: it stays black.
+        shown.Colors[SourceLabelName(l)] = r.Color(l).value_or(kColorBlack);
+    }
+    for (int i = 1; i <= static_cast<int>(r.Regs.size()); ++i)
+        for (TRegLabel l : {TRegLabel::LabR, TRegLabel::LabR_L, TRegLabel::LabR_UI, TRegLabel::LabRL_I,
+                            TRegLabel::LabRL_U, TRegLabel::LabRL_P})
+            if (r.Reg(i, l)) shown.Captions[std::to_string(i) + RegLabelName(l)] = *r.Reg(i, l);
+    shown.Imposs = r.ImpossVisible.value_or(false);
+    shown.Log = r.Log;
     return shown;
 }
 

@@ -5,7 +5,6 @@
 #include "calc/solver.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
-#include "tests/support/recording_view.h"
 #include "tests/support/started_window.h"
 
 #include <QDir>
@@ -25,8 +24,6 @@ using ::testing::ElementsAre;
 const QColor kBlack(0, 0, 0);
 // The red of a broken limit, as the schematic shows it.
 const QColor kRed = TForm1::SchematicColor(0xFF0000);
-
-using dp::test::RecordingView;
 
 std::vector<std::string> LogLines(const QPlainTextEdit& memo) {
     std::vector<std::string> lines;
@@ -59,14 +56,12 @@ TEST_F(MainWindow, StartUpLeavesOnlyTheStartUpCalculationInTheLog) {
 
     // The same state calculated again writes exactly the lines the log holds now.
     dp::TCalcState again = s;
-    RecordingView view;
-    view.is75W = form_->ch75W->Checked();
-    dp::Calculate(again, form_->CurrentChoke(), view);
+    const dp::TResults r = dp::Calculate(again, form_->Source75W(), form_->CurrentChoke());
     const std::vector<std::string> log = LogLines(*form_->MemoLog);
-    EXPECT_EQ(log, view.log);
+    EXPECT_EQ(log, r.Log);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), s.NowText + "  Рассчитано. ");
-    EXPECT_EQ(form_->LabImposs->Visible(), view.impossVisible);
+    EXPECT_EQ(form_->LabImposs->Visible(), r.ImpossVisible.value());
 }
 
 TEST_F(MainWindow, StartUpPreparesTheScreenshotDefaults) {

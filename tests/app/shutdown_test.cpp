@@ -4,6 +4,7 @@
 // (the message that announces it, and the one run for all the threads that give it).
 #include "app/shutdown.h"
 #include "tests/settings/settings_fixture.h"
+#include "util/uStrUtils.h"
 
 #include <QFile>
 #include <QProcess>
@@ -95,6 +96,24 @@ QProcessEnvironment ProgramEnvironment() {
     return env;
 }
 
+// Starts the program, waits until it catches the closing signals, sends it signal and expects a
+// normal exit with status 0.
+void EndBySignal(const QString& program, int signal) {
+    QProcess process;
+    process.setProcessEnvironment(ProgramEnvironment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const qint64 pid = process.processId();
+    for (int i = 0; i < 1000 && !CatchesSignals(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(CatchesSignals(pid)) << "the program never installed its signal handlers";
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 struct SignalCase {
     const char* name;
     int signal;
@@ -113,20 +132,7 @@ TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     WriteIni("[COMMON]\nU_RP=400\nNumRegs=3\n[REG2]\nRL_P=7.5\n");
 
-    QProcess process;
-    process.setProcessEnvironment(ProgramEnvironment());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    const qint64 pid = process.processId();
-    for (int i = 0; i < 1000 && !CatchesSignals(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(CatchesSignals(pid)) << "the program never installed its signal handlers";
-
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), GetParam().signal), 0);
-    ASSERT_TRUE(process.waitForFinished(10000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    EndBySignal(program, GetParam().signal);
 
     const std::string saved = ReadIni();
     EXPECT_THAT(saved, HasSubstr("[COMMON]\nU_RP=400\nNumRegs=3\nP_RP=150\nR_LRP=16\n"));
@@ -139,6 +145,27 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Interrupt", SIGINT},
                                            SignalCase{"HangUp", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stored chain whose calculation faults under the designed choke "24 РЛ" but not under its stored
+// "16 SM": ended right after the start, the program writes back the stored choke and window.
+TEST_F(SettingsTest, EndedRightAfterTheStartItKeepsTheStoredChokeAndWindow) {
+    const QString program = InFolder(QStringLiteral("raschet-dp"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DP_PROGRAM_PATH), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // At the first step (50.1 V) the last regenerator draws x * x W; a section of -49 ohm with the
+    // 48 ohm of "24 РЛ" drops -x, which brings regenerator 1 to exactly 0 V.
+    const double x = 100 / 2.0 + 0.1;
+    const std::string chain =
+        "[COMMON]\nU_RP=100\nNumRegs=2\nP_RP=150\nR_LRP=16\n[REG2]\nRR=-49\nRL_P=" + FormatGeneral(x * x) +
+        "\n";
+    WriteIni(chain + "[FSize]\nWidth=700\nHeight=400\nLeft=10\nTop=20\n");
+
+    EndBySignal(program, SIGTERM);
+
+    const std::string saved = ReadIni();
+    EXPECT_THAT(saved, HasSubstr("[COMMON]\nU_RP=100\nNumRegs=2\nP_RP=150\nR_LRP=16\n"));
+    EXPECT_THAT(saved, HasSubstr("[FSize]\nWidth=700\nHeight=400\nLeft=10\nTop=20\n"));
+}
 
 // Started under nohup (SIGHUP ignored): the hang-up stays ignored, the other two still close.
 TEST_F(SettingsTest, HangUpIgnoredAtStartStaysIgnored) {

@@ -2,12 +2,12 @@
 #include "calc/solver.h"
 
 #include "tests/support/chain.h"
-#include "tests/support/recording_view.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,7 +16,6 @@ namespace dp {
 namespace {
 
 using test::MakeChain;
-using test::RecordingView;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kCannotFeed = "Питание регенераторов данным напряжением невозможно";
@@ -32,54 +31,64 @@ protected:
     // A full calculation with the choke "16 SM" on a chain of equal regenerators.
     void Run(int regs, int32_t u, bool source75W = false) {
         state = MakeChain(regs, u);
-        view.is75W = source75W;
-        Calculate(*state, TChoke::R16, view);
+        r = Calculate(*state, source75W, TChoke::R16);
     }
 
+    // The text of a source label, or of a regenerator's, "" when the value has none.
+    std::string Source(TSourceLabel l) const { return r.Source(l).value_or(""); }
+    std::string Reg(int i, TRegLabel l) const { return r.Reg(i, l).value_or(""); }
+    uint32_t Color(TSourceLabel l) const { return r.Color(l).value_or(0xBADBAD); }
+
     std::unique_ptr<TCalcState> state;
-    RecordingView view;
+    TResults r;
 };
 
-TEST_F(ResultsTest, OneRegeneratorAt370VWritesEveryLabelInOrder) {
+TEST_F(ResultsTest, OneRegeneratorAt370VGivesEveryTextAndNumber) {
     Run(1, 370);
-    const Lines expected = {
-        "clear log",
-        "color LabURP_Calc=000000",
-        "color LabRP_P=000000",
-        "color LabRP_I=000000",
-        "imposs visible=0",
-        std::string("imposs caption=") + kImposs,
-        "caption LabRP_U=Uдп = 370",
-        "caption LabURP_Calc=370 В",
-        "caption LabRP_I=Iдп=15 мА",
-        "caption LabRP_P=Pдп=6 Вт",
-        "reg 1 LabR=256",
-        "reg 1 LabR_L=Длина линии",
-        "reg 1 LabR_UI=4 В, 15 мА",
-        "reg 1 LabRL_I=15 мА",
-        "reg 1 LabRL_U=365,7 В",
-        "reg 1 LabRL_P=R1\r5,5 Вт",
-        "log 12:34:56  Рассчитано. ",
-        "log Число регенераторов: 1",
-        "log ДП: 370 В, 15 мА",
-    };
-    EXPECT_EQ(view.trace, expected);
-    EXPECT_FALSE(view.impossVisible);
+    EXPECT_TRUE(r.Finished());
+    EXPECT_EQ(Source(TSourceLabel::LabRP_U), "Uдп = 370");
+    EXPECT_EQ(Source(TSourceLabel::LabURP_Calc), "370 В");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_I), "Iдп=15 мА");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_P), "Pдп=6 Вт");
+    EXPECT_FALSE(r.Color(TSourceLabel::LabRP_U)) << "the supply voltage keeps its colour";
+    for (TSourceLabel l : {TSourceLabel::LabURP_Calc, TSourceLabel::LabRP_I, TSourceLabel::LabRP_P})
+        EXPECT_EQ(Color(l), kColorBlack);
+    ASSERT_EQ(r.Regs.size(), 1u);
+    const Lines texts = {Reg(1, TRegLabel::LabR),    Reg(1, TRegLabel::LabR_L),  Reg(1, TRegLabel::LabR_UI),
+                         Reg(1, TRegLabel::LabRL_I), Reg(1, TRegLabel::LabRL_U), Reg(1, TRegLabel::LabRL_P)};
+    EXPECT_EQ(texts, (Lines{"256", "Длина линии", "4 В, 15 мА", "15 мА", "365,7 В", "R1\r5,5 Вт"}));
+    EXPECT_EQ(r.ImpossVisible, false);
+    EXPECT_EQ(r.ImpossCaption, kImposs);
+    EXPECT_TRUE(r.LogCleared);
+    EXPECT_EQ(r.Log, (Lines{"12:34:56  Рассчитано. ", "Число регенераторов: 1", "ДП: 370 В, 15 мА"}));
+    // The numbers behind the texts, as the solver left them.
+    EXPECT_EQ(r.U_RP, 370);
+    EXPECT_EQ(r.StepCount, 1807);
+    EXPECT_EQ(r.U_Calc, state->U_Calc);
+    EXPECT_EQ(r.SupplyCurrent, state->Regs[1].RR_I);
+    EXPECT_EQ(r.SupplyPower, 6);
+    EXPECT_EQ(r.Regs[0].RL_U, state->Regs[1].RL_U);
+    EXPECT_EQ(r.Regs[0].RL_I, state->Regs[1].RL_I);
+    EXPECT_EQ(r.Regs[0].RR_U, state->Regs[1].RR_U);
+    EXPECT_EQ(r.Regs[0].RR_I, state->Regs[1].RR_I);
+    EXPECT_EQ(r.Verdict, TLimitVerdict{});
+    EXPECT_FALSE(r.Is75W);
+    EXPECT_EQ(r.Choke, TChoke::R16);
 }
 
 TEST_F(ResultsTest, ThreeRegeneratorsAt370V) {
     Run(3, 370);
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabR_UI), "14 В, 47,3 мА");
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabRL_I), "15,4 мА");
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabRL_U), "356,4 В");
-    EXPECT_EQ(view.Reg(3, TRegLabel::LabR_UI), "5 В, 16,1 мА");
-    EXPECT_EQ(view.Reg(3, TRegLabel::LabRL_U), "342,6 В");
-    EXPECT_EQ(view.Reg(2, TRegLabel::LabRL_P), "R2\r5,5 Вт");
-    EXPECT_EQ(view.Reg(3, TRegLabel::LabRL_P), "R3\r5,5 Вт");
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_I), "Iдп=47 мА");
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_P), "Pдп=18 Вт");
-    EXPECT_EQ(view.log, (Lines{"12:34:56  Рассчитано. ", "Число регенераторов: 3", "ДП: 370 В, 47 мА"}));
-    EXPECT_EQ(view.Reg(4, TRegLabel::LabR), "") << "no label beyond the chain is written";
+    EXPECT_EQ(Reg(1, TRegLabel::LabR_UI), "14 В, 47,3 мА");
+    EXPECT_EQ(Reg(1, TRegLabel::LabRL_I), "15,4 мА");
+    EXPECT_EQ(Reg(1, TRegLabel::LabRL_U), "356,4 В");
+    EXPECT_EQ(Reg(3, TRegLabel::LabR_UI), "5 В, 16,1 мА");
+    EXPECT_EQ(Reg(3, TRegLabel::LabRL_U), "342,6 В");
+    EXPECT_EQ(Reg(2, TRegLabel::LabRL_P), "R2\r5,5 Вт");
+    EXPECT_EQ(Reg(3, TRegLabel::LabRL_P), "R3\r5,5 Вт");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_I), "Iдп=47 мА");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_P), "Pдп=18 Вт");
+    EXPECT_EQ(r.Log, (Lines{"12:34:56  Рассчитано. ", "Число регенераторов: 3", "ДП: 370 В, 47 мА"}));
+    EXPECT_EQ(r.Regs.size(), 3u) << "no group beyond the chain";
 }
 
 // ---- Limits -------------------------------------------------------------------------------------
@@ -104,14 +113,14 @@ class LimitTest : public ResultsTest, public ::testing::WithParamInterface<Limit
 TEST_P(LimitTest, MarksTheViolatedLimits) {
     const LimitCase& c = GetParam();
     Run(c.regs, c.u, c.source75W);
-    ASSERT_GE(view.log.size(), 3u);
-    EXPECT_EQ(Lines(view.log.begin() + 3, view.log.end()), c.logTail);
-    EXPECT_EQ(view.Color(TSourceLabel::LabURP_Calc), c.uCalcColor);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_P), c.powerColor);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_I), c.currentColor);
-    EXPECT_EQ(view.impossVisible, c.imposs);
-    EXPECT_EQ(view.impossCaption, kImposs);
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_P), c.power);
+    ASSERT_GE(r.Log.size(), 3u);
+    EXPECT_EQ(Lines(r.Log.begin() + 3, r.Log.end()), c.logTail);
+    EXPECT_EQ(Color(TSourceLabel::LabURP_Calc), c.uCalcColor);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_P), c.powerColor);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_I), c.currentColor);
+    EXPECT_EQ(r.ImpossVisible, c.imposs);
+    EXPECT_EQ(r.ImpossCaption, kImposs);
+    EXPECT_EQ(Source(TSourceLabel::LabRP_P), c.power);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResultsTest, ThreeAt100VLogsTheSupplyLine) {
     Run(3, 100);
-    ASSERT_EQ(view.log.size(), 6u);
-    EXPECT_EQ(view.log[2], "ДП: 196 В, 219 мА");
-    EXPECT_EQ(view.Source(TSourceLabel::LabURP_Calc), "196 В");
+    ASSERT_EQ(r.Log.size(), 6u);
+    EXPECT_EQ(r.Log[2], "ДП: 196 В, 219 мА");
+    EXPECT_EQ(Source(TSourceLabel::LabURP_Calc), "196 В");
 }
 
 // Limits checked on a hand-made state: supply current and needed voltage set directly.
@@ -181,16 +190,19 @@ TEST_P(LimitEdgeTest, ComparesStrictly) {
     state->Regs[1].RR_I = c.current;
     state->U_Calc = c.uCalc;
     state->StepCount = c.steps;
-    view.is75W = c.source75W;
-    ShowResults(*state, view);
-    EXPECT_EQ(Lines(view.log.begin() + 3, view.log.end()), c.logTail);
-    EXPECT_EQ(view.Color(TSourceLabel::LabURP_Calc), kColorBlack);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_P), c.powerColor);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_I), c.currentColor);
-    EXPECT_EQ(view.impossVisible, c.imposs);
+    r = MakeResults(*state, c.source75W, TChoke::R16);
+    EXPECT_EQ(Lines(r.Log.begin() + 3, r.Log.end()), c.logTail);
+    EXPECT_EQ(Color(TSourceLabel::LabURP_Calc), kColorBlack);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_P), c.powerColor);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_I), c.currentColor);
+    EXPECT_EQ(r.ImpossVisible, c.imposs);
+    ASSERT_TRUE(r.Verdict);
+    EXPECT_EQ(r.Verdict->PowerBroken, c.powerColor == kColorRed);
+    EXPECT_EQ(r.Verdict->CurrentBroken, c.currentColor == kColorRed);
 }
 
-const double k210mA = 0.21; // 0.21 A times 1000 is exactly 210.0 in doubles (checked below)
+constexpr double k210mA = 0.21;
+static_assert(k210mA * 1000.0 == 210.0, "0.21 A is exactly 210 mA in doubles");
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, LimitEdgeTest,
@@ -216,40 +228,36 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"NegativeCurrent", -5.0, 300.0, 100, true, {}, kColorBlack, kColorBlack, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LimitPrecondition, TwoHundredTenMilliamperesIsExact) {
-    ASSERT_EQ(k210mA * 1000.0, 210.0);
-}
-
 TEST_F(ResultsTest, WarningLastsUntilTheNextCalculation) {
     Run(10, 370, true);
-    ASSERT_TRUE(view.impossVisible);
-    ASSERT_EQ(view.Color(TSourceLabel::LabRP_P), kColorRed);
+    ASSERT_EQ(r.ImpossVisible, true);
+    ASSERT_EQ(Color(TSourceLabel::LabRP_P), kColorRed);
     state->U_RP = 2000; // now the chain is fed, below 75 W and 210 mA
-    Calculate(*state, TChoke::R16, view);
-    EXPECT_FALSE(view.impossVisible);
-    EXPECT_EQ(view.Color(TSourceLabel::LabURP_Calc), kColorBlack);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_P), kColorBlack);
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_I), kColorBlack);
-    EXPECT_EQ(view.log.size(), 3u);
+    r = Calculate(*state, true, TChoke::R16);
+    EXPECT_EQ(r.ImpossVisible, false);
+    EXPECT_EQ(Color(TSourceLabel::LabURP_Calc), kColorBlack);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_P), kColorBlack);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_I), kColorBlack);
+    EXPECT_EQ(r.Log.size(), 3u);
 }
 
 // ---- Values before any calculation, lengths, debug lines ------------------------------------------
 
 TEST_F(ResultsTest, NoStepShowsTheMarkersOfAnUncalculatedChain) {
     Run(1, 0);
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_U), "Uдп = 0");
-    EXPECT_EQ(view.Source(TSourceLabel::LabURP_Calc), "0 В");
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_P), "Pдп=0 Вт");
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_I), "Iдп=-1000 мА");
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabRL_U), "-1 В");
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabRL_I), "-1000 мА");
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabR_UI), "-1 В, -1000 мА");
-    EXPECT_EQ(view.log, (Lines{"12:34:56  Рассчитано. ", "Число регенераторов: 1", "ДП: 0 В, -1000 мА"}));
+    EXPECT_EQ(Source(TSourceLabel::LabRP_U), "Uдп = 0");
+    EXPECT_EQ(Source(TSourceLabel::LabURP_Calc), "0 В");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_P), "Pдп=0 Вт");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_I), "Iдп=-1000 мА");
+    EXPECT_EQ(Reg(1, TRegLabel::LabRL_U), "-1 В");
+    EXPECT_EQ(Reg(1, TRegLabel::LabRL_I), "-1000 мА");
+    EXPECT_EQ(Reg(1, TRegLabel::LabR_UI), "-1 В, -1000 мА");
+    EXPECT_EQ(r.Log, (Lines{"12:34:56  Рассчитано. ", "Число регенераторов: 1", "ДП: 0 В, -1000 мА"}));
 }
 
 TEST_F(ResultsTest, NegativeSupplyVoltageIsShownAsTyped) {
     Run(1, -370);
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_U), "Uдп = -370");
+    EXPECT_EQ(Source(TSourceLabel::LabRP_U), "Uдп = -370");
 }
 
 struct LengthCase {
@@ -271,9 +279,9 @@ TEST_P(LengthLabelTest, ShowsLengthAndDiameterInGeneralFormat) {
     state->Regs[2].RR_ENT = false;
     state->Regs[2].RR_LEN = GetParam().length;
     state->Regs[2].RR_DIA = GetParam().diameter;
-    Calculate(*state, TChoke::R16, view);
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabR_L), "Длина линии");
-    EXPECT_EQ(view.Reg(2, TRegLabel::LabR_L), GetParam().text);
+    r = Calculate(*state, false, TChoke::R16);
+    EXPECT_EQ(Reg(1, TRegLabel::LabR_L), "Длина линии");
+    EXPECT_EQ(Reg(2, TRegLabel::LabR_L), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LengthLabelTest,
@@ -288,35 +296,29 @@ TEST_F(ResultsTest, PowerLabelUsesOneDecimal) {
     state = MakeChain(2, 370);
     state->Regs[1].RL_P = 7.25;
     state->Regs[2].RL_P = 12.0;
-    Calculate(*state, TChoke::R16, view);
-    EXPECT_EQ(view.Reg(1, TRegLabel::LabRL_P), "R1\r7,2 Вт");
-    EXPECT_EQ(view.Reg(2, TRegLabel::LabRL_P), "R2\r12 Вт");
+    r = Calculate(*state, false, TChoke::R16);
+    EXPECT_EQ(Reg(1, TRegLabel::LabRL_P), "R1\r7,2 Вт");
+    EXPECT_EQ(Reg(2, TRegLabel::LabRL_P), "R2\r12 Вт");
 }
 
 TEST_F(ResultsTest, DebugLinesOnlyWithDebugLog) {
     state = MakeChain(1, 370);
     state->DebugLog = true;
-    Calculate(*state, TChoke::R16, view);
-    ASSERT_EQ(view.log.size(), 4u);
-    EXPECT_EQ(view.log[1], " debug:  шагов: 1807");
-    EXPECT_EQ(view.log[2], "Число регенераторов: 1");
+    r = Calculate(*state, false, TChoke::R16);
+    ASSERT_EQ(r.Log.size(), 4u);
+    EXPECT_EQ(r.Log[1], " debug:  шагов: 1807");
+    EXPECT_EQ(r.Log[2], "Число регенераторов: 1");
 }
 
 TEST(AddLogTest, AlwaysAndDebugLines) {
     TCalcState s;
-    RecordingView view;
-    AddLog(s, view, "line", true);
-    AddLog(s, view, "hidden", false);
+    Lines log;
+    AddLog(s, log, "line", true);
+    AddLog(s, log, "hidden", false);
     s.DebugLog = true;
-    AddLog(s, view, "shown", false);
-    AddLog(s, view, "plain", true);
-    EXPECT_EQ(view.log, (Lines{"line", " debug: shown", "plain"}));
-}
-
-TEST(MarkImpossibleTest, PaintsRedAndShowsTheNotice) {
-    RecordingView view;
-    MarkImpossible(view, TSourceLabel::LabRP_I);
-    EXPECT_EQ(view.trace, (Lines{"color LabRP_I=ff0000", "imposs visible=1"}));
+    AddLog(s, log, "shown", false);
+    AddLog(s, log, "plain", true);
+    EXPECT_EQ(log, (Lines{"line", " debug: shown", "plain"}));
 }
 
 // ---- Absurd values ---------------------------------------------------------------------------------
@@ -326,9 +328,10 @@ TEST_F(ResultsTest, PowerBeyond32BitsIsShownAsItsTrueValue) {
     state->Regs[1].RR_I = 1e6;
     state->U_Calc = 1e4;
     state->StepCount = 100;
-    ShowResults(*state, view);
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_P), "Pдп=10000000000 Вт");
-    EXPECT_EQ(view.Color(TSourceLabel::LabRP_P), kColorRed);
+    r = MakeResults(*state, false, TChoke::R16);
+    EXPECT_EQ(Source(TSourceLabel::LabRP_P), "Pдп=10000000000 Вт");
+    EXPECT_EQ(r.SupplyPower, 10000000000);
+    EXPECT_EQ(Color(TSourceLabel::LabRP_P), kColorRed);
 }
 
 struct FaultCase {
@@ -336,7 +339,7 @@ struct FaultCase {
     double current;
     double uCalc;
     const char* message;
-    size_t captionsBefore; // source captions written before the fault
+    int captionsBefore; // source captions written before the fault
 };
 
 void PrintTo(const FaultCase& row, std::ostream* os) {
@@ -349,14 +352,18 @@ TEST_P(ResultsFaultTest, EndsEarlyWithTheArithmeticError) {
     state = MakeChain(1, 370);
     state->Regs[1].RR_I = GetParam().current;
     state->U_Calc = GetParam().uCalc;
-    try {
-        ShowResults(*state, view);
-        FAIL() << "no error";
-    } catch (const EMathError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-    }
-    EXPECT_EQ(view.sourceCaptions.size(), GetParam().captionsBefore);
-    EXPECT_TRUE(view.log.empty());
+    r = MakeResults(*state, false, TChoke::R16);
+    EXPECT_EQ(r.Error, GetParam().message);
+    EXPECT_EQ(
+        std::count_if(r.SourceText.begin(), r.SourceText.end(), [](const auto& t) { return t.has_value(); }),
+        GetParam().captionsBefore);
+    // What comes before the first possible fault is made: the colours reset, the notice hidden.
+    EXPECT_EQ(Color(TSourceLabel::LabRP_I), kColorBlack);
+    EXPECT_EQ(r.ImpossVisible, false);
+    EXPECT_FALSE(r.Reg(1, TRegLabel::LabR)) << "no group is written after a fault at the source";
+    EXPECT_FALSE(r.Verdict);
+    EXPECT_TRUE(r.LogCleared);
+    EXPECT_TRUE(r.Log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ResultsFaultTest,
@@ -373,46 +380,67 @@ INSTANTIATE_TEST_SUITE_P(Faults, ResultsFaultTest,
 namespace dp {
 namespace {
 
-// After a cancel the inputs are shown as edited, the results of the last shown calculation stay, the
-// groups it did not write and, before any, the source show question marks.
+// After a cancel the inputs are shown as edited, the results shown before stay, the groups no
+// calculation has written and, before any, the source show question marks.
 TEST_F(ResultsTest, CancelledCalculationShowsTheInputsAndKeepsTheResults) {
-    auto s = MakeChain(3, 1000000);
+    auto s = MakeChain(3, 370);
+    const TResults before = Calculate(*s, false, TChoke::R16);
+    TResults shown = before;
+    shown.Regs.resize(2); // group 3 was appended since
+    s->U_RP = 1000000;
     s->Regs[1].RR = 300;
     s->Regs[2].RR_ENT = false;
     s->Regs[2].RR_LEN = 2.5;
     s->Regs[2].RR_DIA = 0.5;
     s->Regs[3].RL_P = 7.25;
 
-    RecordingView kept;
-    ShowCancelled(*s, kept, 2);
+    const TResults kept = PaintedOver(shown, CancelledOver(*s, &shown));
     EXPECT_EQ(kept.Source(TSourceLabel::LabRP_U), "Uдп = 1000000");
     EXPECT_EQ(kept.Reg(1, TRegLabel::LabR), "300");
     EXPECT_EQ(kept.Reg(2, TRegLabel::LabR_L), "2,5 км 0,5 мм");
     EXPECT_EQ(kept.Reg(3, TRegLabel::LabRL_P), "R3\r7,2 Вт");
     for (int i = 1; i <= 2; ++i)
         for (TRegLabel l : {TRegLabel::LabR_UI, TRegLabel::LabRL_I, TRegLabel::LabRL_U})
-            EXPECT_FALSE(kept.regCaptions.contains({i, l})) << i;
+            EXPECT_EQ(kept.Reg(i, l), before.Reg(i, l)) << i;
     EXPECT_EQ(kept.Reg(3, TRegLabel::LabR_UI), "? В, ? мА");
     EXPECT_EQ(kept.Reg(3, TRegLabel::LabRL_I), "? мА");
     EXPECT_EQ(kept.Reg(3, TRegLabel::LabRL_U), "? В");
     for (TSourceLabel l : {TSourceLabel::LabURP_Calc, TSourceLabel::LabRP_I, TSourceLabel::LabRP_P}) {
-        EXPECT_FALSE(kept.sourceCaptions.contains(l));
-        EXPECT_FALSE(kept.sourceColors.contains(l));
+        EXPECT_EQ(kept.Source(l), before.Source(l));
+        EXPECT_EQ(kept.Color(l), before.Color(l));
     }
-    for (const std::string& call : kept.trace) EXPECT_NE(call.rfind("imposs", 0), 0u) << call;
-    EXPECT_EQ(kept.log, Lines{"12:34:56  Расчёт отменён, показаны результаты предыдущего расчёта."});
+    EXPECT_EQ(kept.ImpossVisible, before.ImpossVisible);
+    EXPECT_EQ(kept.U_Calc, before.U_Calc) << "the numbers stay those of the last results";
+    Lines log = before.Log;
+    log.push_back("12:34:56  Расчёт отменён, показаны результаты предыдущего расчёта.");
+    EXPECT_EQ(kept.Log, log);
 
-    RecordingView none;
-    none.impossVisible = true;
-    ShowCancelled(*s, none, -1);
+    const TResults none = CancelledOver(*s, nullptr);
     EXPECT_EQ(none.Source(TSourceLabel::LabURP_Calc), "? В");
     EXPECT_EQ(none.Source(TSourceLabel::LabRP_I), "Iдп=? мА");
     EXPECT_EQ(none.Source(TSourceLabel::LabRP_P), "Pдп=? Вт");
     for (TSourceLabel l : {TSourceLabel::LabURP_Calc, TSourceLabel::LabRP_I, TSourceLabel::LabRP_P})
         EXPECT_EQ(none.Color(l), kColorBlack);
-    EXPECT_FALSE(none.impossVisible);
+    EXPECT_EQ(none.ImpossVisible, false);
     EXPECT_EQ(none.Reg(1, TRegLabel::LabRL_U), "? В");
-    EXPECT_EQ(none.log, Lines{"12:34:56  Расчёт отменён, результатов нет: ни один расчёт не закончен."});
+    EXPECT_FALSE(none.LogCleared) << "the cancel line is appended to the log";
+    EXPECT_EQ(none.Log, Lines{"12:34:56  Расчёт отменён, результатов нет: ни один расчёт не закончен."});
+}
+
+// A calculation that faults part-way is painted over the one before: its texts where it made them,
+// the earlier ones elsewhere, and its cleared log.
+TEST_F(ResultsTest, PaintingAFaultedCalculationKeepsTheTextsItDidNotReach) {
+    auto s = MakeChain(2, 370);
+    const TResults before = Calculate(*s, false, TChoke::R16);
+    s->Regs[1].RR_I = 1e306; // the milliamperes of the supply current overflow
+    const TResults faulted = MakeResults(*s, false, TChoke::R16);
+    ASSERT_EQ(faulted.Error, kOverflowText);
+    const TResults shown = PaintedOver(before, faulted);
+    EXPECT_EQ(shown.Source(TSourceLabel::LabRP_U), "Uдп = 370");
+    EXPECT_EQ(shown.Source(TSourceLabel::LabRP_I), before.Source(TSourceLabel::LabRP_I));
+    EXPECT_EQ(shown.Reg(2, TRegLabel::LabRL_U), before.Reg(2, TRegLabel::LabRL_U));
+    EXPECT_TRUE(shown.Log.empty());
+    EXPECT_EQ(shown.Error, kOverflowText);
 }
 
 } // namespace

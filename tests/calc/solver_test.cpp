@@ -2,7 +2,6 @@
 
 #include "tests/calc/differential.h"
 #include "tests/support/chain.h"
-#include "tests/support/recording_view.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -18,7 +17,6 @@ namespace dp {
 namespace {
 
 using test::MakeChain;
-using test::RecordingView;
 using test::SameResults;
 
 // ---- Worked examples -----------------------------------------------------------------------------
@@ -91,11 +89,7 @@ void PrintTo(const Runner& row, std::ostream* os) {
 const Runner kRunners[] = {
     {"Literal", RunStepsLiteral},
     {"Fast", RunSteps},
-    {"Calculate",
-     [](TCalcState& s) {
-         RecordingView view;
-         Calculate(s, TChoke::R16, view);
-     }},
+    {"Calculate", [](TCalcState& s) { Calculate(s, false, TChoke::R16); }},
 };
 
 class WorkedExampleTest : public ::testing::TestWithParam<std::tuple<Runner, TWorkedExample>> {};
@@ -157,9 +151,7 @@ TEST_P(NoStepTest, LeavesComputedFieldsAndStillShowsResults) {
     auto s = MakeChain(2, GetParam());
     s->U_Calc = 123.0;
     s->StepCount = 99;
-    RecordingView view;
-    view.log = {"old line"};
-    Calculate(*s, TChoke::R24, view);
+    const TResults r = Calculate(*s, false, TChoke::R24);
     EXPECT_EQ(s->StepCount, 0);
     EXPECT_EQ(s->U_Calc, 0.0);
     EXPECT_EQ(s->LrpLoopOhms, 48);
@@ -170,10 +162,11 @@ TEST_P(NoStepTest, LeavesComputedFieldsAndStillShowsResults) {
         EXPECT_EQ(s->Regs[k].RR_I, -1.0);
     }
     SetDecimalSeparator(',');
-    EXPECT_EQ(view.Source(TSourceLabel::LabURP_Calc), "0 В");
+    EXPECT_EQ(MakeResults(*s, false, TChoke::R24).Source(TSourceLabel::LabURP_Calc), "0 В");
     SetDecimalSeparator('.');
-    ASSERT_EQ(view.log.size(), 3u) << "the old line is cleared and ShowResults writes its lines";
-    EXPECT_EQ(view.log[1], "Число регенераторов: 2");
+    EXPECT_TRUE(r.LogCleared);
+    ASSERT_EQ(r.Log.size(), 3u) << "the results still come with their lines";
+    EXPECT_EQ(r.Log[1], "Число регенераторов: 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(SupplyVoltages, NoStepTest, ::testing::Values(0, -1, -370, INT32_MIN),
@@ -200,8 +193,7 @@ class ChokeTest : public ::testing::TestWithParam<ChokeCase> {};
 TEST_P(ChokeTest, AddsItsLoopResistanceToEverySection) {
     auto s = MakeChain(2, 370);
     s->Regs[2].RR = 100;
-    RecordingView view;
-    Calculate(*s, GetParam().choke, view);
+    EXPECT_EQ(Calculate(*s, false, GetParam().choke).Choke, GetParam().choke);
     EXPECT_EQ(s->LrpLoopOhms, GetParam().ohms);
     EXPECT_EQ(s->Regs[1].RR_U, (256.0 + GetParam().ohms) * s->Regs[1].RR_I);
     EXPECT_EQ(s->Regs[2].RR_U, (100.0 + GetParam().ohms) * s->Regs[2].RR_I);
@@ -217,15 +209,14 @@ INSTANTIATE_TEST_SUITE_P(Chokes, ChokeTest,
 
 TEST(EmptyTable, MakesNoStepAndShowsTheSourceOnly) {
     auto s = MakeChain(0, 370);
-    RecordingView view;
-    Calculate(*s, TChoke::R16, view);
+    const TResults r = Calculate(*s, false, TChoke::R16);
     EXPECT_EQ(s->StepCount, 0);
     EXPECT_EQ(s->U_Calc, 0.0);
     EXPECT_EQ(s->Regs[1].RL_U, -1.0) << "record 1 is not in use and keeps its values";
-    EXPECT_TRUE(view.regCaptions.empty());
-    EXPECT_EQ(view.Source(TSourceLabel::LabRP_U), "Uдп = 370");
-    ASSERT_EQ(view.log.size(), 3u);
-    EXPECT_EQ(view.log[1], "Число регенераторов: 0");
+    EXPECT_TRUE(r.Regs.empty());
+    EXPECT_EQ(r.Source(TSourceLabel::LabRP_U), "Uдп = 370");
+    ASSERT_EQ(r.Log.size(), 3u);
+    EXPECT_EQ(r.Log[1], "Число регенераторов: 0");
 }
 
 // ---- Arithmetic faults ------------------------------------------------------------------------------
@@ -240,17 +231,16 @@ TEST(SolverFault, ZeroRegeneratorVoltageAbandonsTheRun) {
     ASSERT_EQ(s->Regs[2].RL_P / x, x) << "the construction needs an exact quotient";
     ASSERT_EQ(x + (-1.0 * x), 0.0);
 
-    RecordingView view;
-    view.log = {"previous calculation"};
-    try {
-        Calculate(*s, TChoke::None, view);
-        FAIL() << "no error";
-    } catch (const EMathError& e) {
-        EXPECT_STREQ(e.what(), kZeroDivideText);
-    }
-    EXPECT_TRUE(view.log.empty()) << "the log stays cleared";
-    ASSERT_EQ(view.trace.size(), 1u) << "nothing but the clearing of the log reaches the window";
-    EXPECT_EQ(view.trace[0], "clear log");
+    const TResults r = Calculate(*s, false, TChoke::None);
+    EXPECT_EQ(r.Error, kZeroDivideText);
+    EXPECT_TRUE(r.LogCleared);
+    EXPECT_TRUE(r.Log.empty()) << "the log stays cleared";
+    for (const auto& text : r.SourceText) EXPECT_FALSE(text) << "no label is written";
+    for (const TRegResult& g : r.Regs)
+        for (const auto& text : g.Text) EXPECT_FALSE(text);
+    EXPECT_FALSE(r.ImpossVisible);
+    EXPECT_EQ(r.StepCount, 1);
+    EXPECT_EQ(r.Regs.at(0).RL_U, 0.0);
     EXPECT_EQ(s->StepCount, 1);
     EXPECT_EQ(s->Regs[1].RL_U, 0.0) << "the fields written before the fault stay";
 }
@@ -259,8 +249,7 @@ TEST(SolverFault, ZeroPowerEverywhereIsNoFault) {
     auto s = MakeChain(2, 10);
     s->Regs[1].RL_P = 0.0;
     s->Regs[2].RL_P = 0.0;
-    RecordingView view;
-    Calculate(*s, TChoke::R16, view);
+    EXPECT_TRUE(Calculate(*s, false, TChoke::R16).Finished());
     EXPECT_EQ(s->Regs[1].RR_I, 0.0);
     EXPECT_GT(s->StepCount, 1) << "stopped by x passing the supply voltage";
 }
@@ -338,18 +327,14 @@ namespace {
 TEST(TableBounds, CountBeyondTheTableIsRefused) {
     auto s = test::MakeChain(MaxRegs, 370);
     s->NumRegs = MaxRegs + 1;
-    test::RecordingView view;
-    view.log = {"kept"};
-    EXPECT_THROW(Calculate(*s, TChoke::R16, view), std::out_of_range);
-    EXPECT_EQ(view.log, std::vector<std::string>{"kept"});
+    EXPECT_THROW(Calculate(*s, false, TChoke::R16), std::out_of_range);
 }
 
 TEST(TableBounds, FullTableCalculates) {
     auto s = test::MakeChain(MaxRegs, 370);
-    test::RecordingView view;
-    Calculate(*s, TChoke::R16, view);
+    const TResults r = Calculate(*s, false, TChoke::R16);
     EXPECT_EQ(s->StepCount, 1);
-    EXPECT_EQ(view.Reg(MaxRegs, TRegLabel::LabRL_P).substr(0, 5), "R200\r");
+    EXPECT_EQ(r.Reg(MaxRegs, TRegLabel::LabRL_P).value_or("").substr(0, 5), "R200\r");
 }
 
 } // namespace

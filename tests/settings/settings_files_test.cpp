@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A file that cannot be read ----
 
-TEST_F(SettingsTest, UnreadableFileLeavesADebugLineAndOneRegenerator) {
+TEST_F(SettingsTest, UnreadableFileGivesOneRegenerator) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(settingsFile_))); // the settings "file" is a folder
 
     form_ = std::make_unique<TForm1>();
@@ -151,11 +151,10 @@ TEST_F(SettingsTest, UnreadableFileLeavesADebugLineAndOneRegenerator) {
     f.State.DebugLog = true;
     f.MemoLog->clear();
     ResetTable(f.State);
-    f.State.DebugLog = true;
-    LoadSettings(f);
-    EXPECT_EQ(f.MemoLog->toPlainText(), QStringLiteral(" debug: Нет доступа к файлу INI !!!"));
-    EXPECT_EQ(f.State.NumRegs, 1);
-    EXPECT_EQ(f.State.U_RP, 370);
+    const TLoadedSettings loaded = LoadSettings(f.SettingsRecord());
+    EXPECT_TRUE(loaded.ReadFailed);
+    EXPECT_EQ(loaded.Record.Chain.Regs.size(), 1u);
+    EXPECT_EQ(loaded.Record.Chain.U_RP, 370);
 
     // The program's own start-up logs no debug lines: the log holds the calculation only.
     TForm1& g = Start();
@@ -179,9 +178,9 @@ TEST_F(SettingsTest, ReadOnlyFolderLosesTheSettingsSilently) {
 
     const int code = RunUnprivileged([&] {
         if (::access(folder_.Path().c_str(), W_OK) == 0) return 98; // still writable
-        SaveSettings(f);
+        SaveSettings(f.SettingsRecord());
         SetSettingsPath(missing);
-        SaveSettings(f);
+        SaveSettings(f.SettingsRecord());
         return 0;
     });
     ::chmod(folder_.Path().c_str(), 0700);

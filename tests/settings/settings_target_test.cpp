@@ -1,6 +1,5 @@
-// Loading and saving the settings through a target of plain data, without the main window: the order
-// in which the load appends and fills the regenerators, which buttons it selects, the geometry it
-// sets, the debug line of an unreadable file, and what the save writes.
+// Loading and saving the settings as a record, without the main window: the regenerators, choices and
+// geometry the load gives, an unreadable file, and what the save writes.
 #include "settings/app_settings.h"
 #include "tests/support/scoped_separator.h"
 #include "tests/support/scoped_settings_path.h"
@@ -22,52 +21,19 @@
 namespace dp::test {
 namespace {
 
-using ::testing::ElementsAre;
-
-// A window of plain data that writes down what is done to it, in order.
-class TRecordingTarget : public ISettingsTarget {
-public:
-    TCalcState State;
-    std::vector<std::string> Calls;
-    bool Power75 = true;
-    TChoke Choke = TChoke::R24;
-    int L = 0, T = 0, W = 834, H = 478;
-
-    TCalcState& CalcState() override { return State; }
-    const TCalcState& CalcState() const override { return State; }
-    void AppendRegenerator() override {
-        // What the record before holds now tells whether it was filled before this append.
-        std::string call = "append " + std::to_string(State.NumRegs + 1);
-        if (State.NumRegs > 0) call += " after RR=" + std::to_string(State.Regs[State.NumRegs].RR);
-        Calls.push_back(call);
-        ++State.NumRegs;
-    }
-    bool Is75WChecked() const override { return Power75; }
-    void SelectSourcePower(bool is75W) override {
-        Calls.push_back(is75W ? "power 75" : "power 150");
-        Power75 = is75W;
-    }
-    TChoke CurrentChoke() const override { return Choke; }
-    void SelectChoke(TChoke choke) override {
-        Calls.push_back("choke " + std::to_string(ChokeLoopOhms(choke) / 2));
-        Choke = choke;
-    }
-    int Left() const override { return L; }
-    int Top() const override { return T; }
-    int Width() const override { return W; }
-    int Height() const override { return H; }
-    void SetLeft(int v) override { Calls.push_back("left " + std::to_string(L = v)); }
-    void SetTop(int v) override { Calls.push_back("top " + std::to_string(T = v)); }
-    void SetWidth(int v) override { Calls.push_back("width " + std::to_string(W = v)); }
-    void SetHeight(int v) override { Calls.push_back("height " + std::to_string(H = v)); }
-    QSize DesignedOuterSize() const override { return {834, 478}; }
-    void AddDebugLog(const std::string& text) override { Calls.push_back("debug " + text); }
-};
+// The window as designed, before the settings are read: no regenerator yet, the 75 W source and the
+// choke "24 РЛ" selected, the designed outer size at the designed place.
+TSettingsRecord Designed() {
+    TSettingsRecord r;
+    r.Chain.Regs.clear();
+    r.Chain.Is75W = true;
+    r.Chain.Choke = TChoke::R24;
+    r.Geometry = {.Left = 256, .Top = 119, .Width = 834, .Height = 478};
+    return r;
+}
 
 class SettingsWithoutWindow : public ::testing::Test {
 protected:
-    void SetUp() override { ResetTable(target_.State); }
-
     void WriteIni(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
     std::string ReadIni() const {
         std::ifstream in(path_, std::ios::binary);
@@ -78,27 +44,47 @@ protected:
     const std::string path_ = folder_.File("raschet-dp.ini");
     ScopedSettingsPath settingsPath_{path_};
     ScopedDecimalSeparator separator_{','};
-    TRecordingTarget target_;
 };
 
-TEST_F(SettingsWithoutWindow, LoadAppendsEachRegeneratorAndFillsItBeforeTheNextThenSelectsAndPlaces) {
+TEST_F(SettingsWithoutWindow, LoadGivesTheChainTheChoicesAndThePlace) {
     WriteIni("[COMMON]\nU_RP=400\nNumRegs=3\nP_RP=75\nR_LRP=6\n[REG1]\nRR=101\nRL_P=7,5\n[REG2]\nRR=102\n"
              "RR_ENT=0\n[REG3]\nRR=103\n[FSize]\nWidth=700\nHeight=400\nLeft=-20\nTop=30\n");
-    LoadSettings(target_);
-    EXPECT_THAT(target_.Calls,
-                ElementsAre("append 1", "append 2 after RR=101", "append 3 after RR=102", "power 75",
-                            "choke 6", "width 700", "height 400", "left -20", "top 30"));
-    EXPECT_EQ(target_.State.U_RP, 400);
-    EXPECT_EQ(target_.State.Regs[1].RL_P, 7.5);
-    EXPECT_FALSE(target_.State.Regs[2].RR_ENT);
-    EXPECT_EQ(target_.State.Regs[3].RR, 103);
+    const TLoadedSettings loaded = LoadSettings(Designed());
+    EXPECT_FALSE(loaded.ReadFailed);
+    const TSettingsRecord& r = loaded.Record;
+    EXPECT_EQ(r.Chain.U_RP, 400);
+    ASSERT_EQ(r.Chain.Regs.size(), 3u);
+    const TRegInputs initial;
+    EXPECT_EQ(r.Chain.Regs[0],
+              (TRegInputs{.RR = 101, .RR_ENT = true, .RR_LEN = 10, .RR_DIA = 1.2, .RL_P = 7.5}));
+    EXPECT_EQ(r.Chain.Regs[1],
+              (TRegInputs{.RR = 102, .RR_ENT = false, .RR_LEN = 10, .RR_DIA = 1.2, .RL_P = 5.5}));
+    EXPECT_EQ(r.Chain.Regs[2].RR, 103);
+    EXPECT_EQ(r.Chain.Regs[2].RL_P, initial.RL_P) << "a missing key keeps the initial input";
+    EXPECT_TRUE(r.Chain.Is75W);
+    EXPECT_EQ(r.Chain.Choke, TChoke::R6);
+    EXPECT_EQ(r.Geometry, (TWindowGeometry{.Left = -20, .Top = 30, .Width = 700, .Height = 400}));
+}
+
+// Each stored count gives that many regenerators, within the table; the window's place defaults to
+// the screen's corner, its size to the designed one.
+TEST_F(SettingsWithoutWindow, MissingFileGivesTheDefaultsAndCountsAreKeptInTheTable) {
+    TLoadedSettings loaded = LoadSettings(Designed());
+    EXPECT_FALSE(loaded.ReadFailed);
+    EXPECT_EQ(loaded.Record.Chain,
+              (TChainInputs{.U_RP = 370, .Regs = {TRegInputs{}}, .Is75W = false, .Choke = TChoke::R16}));
+    EXPECT_EQ(loaded.Record.Geometry, (TWindowGeometry{.Left = 0, .Top = 0, .Width = 834, .Height = 478}));
+    for (const auto& [text, count] : {std::pair{"0", 1}, {"-5", 1}, {"999", 200}, {"$C8", 200}, {"x", 1}}) {
+        WriteIni(std::string("[COMMON]\nNumRegs=") + text + "\n");
+        EXPECT_EQ(LoadSettings(Designed()).Record.Chain.Regs.size(), static_cast<size_t>(count)) << text;
+    }
 }
 
 struct SelectionCase {
     const char* name;
     std::string common; // the lines of [COMMON]
-    const char* power;
-    const char* choke;
+    bool is75W;
+    TChoke choke;
 };
 
 void PrintTo(const SelectionCase& c, std::ostream* os) {
@@ -109,62 +95,61 @@ class StoredSelection : public SettingsWithoutWindow, public ::testing::WithPara
 
 TEST_P(StoredSelection, SelectsOnePowerAndOneChoke) {
     WriteIni("[COMMON]\n" + GetParam().common);
-    LoadSettings(target_);
-    EXPECT_THAT(target_.Calls, ::testing::Contains(GetParam().power));
-    EXPECT_THAT(target_.Calls, ::testing::Contains(GetParam().choke));
-    EXPECT_EQ(std::count_if(
-                  target_.Calls.begin(), target_.Calls.end(),
-                  [](const std::string& c) { return c.rfind("power", 0) == 0 || c.rfind("choke", 0) == 0; }),
-              2);
+    const TChainInputs chain = LoadSettings(Designed()).Record.Chain;
+    EXPECT_EQ(chain.Is75W, GetParam().is75W);
+    EXPECT_EQ(chain.Choke, GetParam().choke);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StoredSelection,
-    ::testing::Values(SelectionCase{"Defaults", "", "power 150", "choke 16"},
-                      SelectionCase{"Power100Is75", "P_RP=100\n", "power 75", "choke 16"},
-                      SelectionCase{"Power150", "P_RP=150\n", "power 150", "choke 16"},
-                      SelectionCase{"Choke24", "R_LRP=24\n", "power 150", "choke 24"},
-                      SelectionCase{"Choke12IsNone", "R_LRP=12\n", "power 150", "choke 0"},
-                      SelectionCase{"ChokeHex", "R_LRP=$10\n", "power 150", "choke 16"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, StoredSelection,
+                         ::testing::Values(SelectionCase{"Defaults", "", false, TChoke::R16},
+                                           SelectionCase{"Power100Is75", "P_RP=100\n", true, TChoke::R16},
+                                           SelectionCase{"Power150", "P_RP=150\n", false, TChoke::R16},
+                                           SelectionCase{"Choke24", "R_LRP=24\n", false, TChoke::R24},
+                                           SelectionCase{"Choke12IsNone", "R_LRP=12\n", false, TChoke::None},
+                                           SelectionCase{"ChokeHex", "R_LRP=$10\n", false, TChoke::R16},
+                                           SelectionCase{"UnreadableNumbersGiveTheDefaults",
+                                                         "P_RP=x\nR_LRP=\n", false, TChoke::R16}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without a screen the largest window is the designed one, and only the size tells whether the
 // stored window is usable.
 TEST_F(SettingsWithoutWindow, SizeIsLimitedToTheDesignedSizeWithoutAScreen) {
     WriteIni("[FSize]\nWidth=100000\nHeight=300\nLeft=99999\n");
-    LoadSettings(target_);
-    EXPECT_EQ(QRect(target_.L, target_.T, target_.W, target_.H), QRect(32767, 0, 834, 300));
+    EXPECT_EQ(LoadSettings(Designed()).Record.Geometry,
+              (TWindowGeometry{.Left = 32767, .Top = 0, .Width = 834, .Height = 300}));
     WriteIni("[FSize]\nWidth=-100\nHeight=0\nLeft=99999\n");
-    LoadSettings(target_);
-    EXPECT_EQ(QRect(target_.L, target_.T, target_.W, target_.H), QRect(0, 0, 834, 478));
+    EXPECT_EQ(LoadSettings(Designed()).Record.Geometry,
+              (TWindowGeometry{.Left = 0, .Top = 0, .Width = 834, .Height = 478}));
 }
 
-TEST_F(SettingsWithoutWindow, UnreadableFileLeavesADebugLineAndStillOneRegenerator) {
+// Nothing of an unreadable file is taken: one regenerator at 370 V, and the choices and the window
+// as designed.
+TEST_F(SettingsWithoutWindow, UnreadableFileGivesOneRegeneratorAndKeepsTheDesign) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path_))); // the settings "file" is a folder
-    LoadSettings(target_);
-    EXPECT_THAT(target_.Calls, ElementsAre("debug Нет доступа к файлу INI !!!", "append 1"));
-    EXPECT_EQ(target_.State.U_RP, 370);
+    const TLoadedSettings loaded = LoadSettings(Designed());
+    EXPECT_TRUE(loaded.ReadFailed);
+    TSettingsRecord expected = Designed();
+    expected.Chain.Regs.resize(1);
+    EXPECT_EQ(loaded.Record, expected);
 }
 
 TEST_F(SettingsWithoutWindow, SaveWritesWhatTheTargetHoldsAndALoadReadsItBack) {
-    target_.State.U_RP = 410;
-    target_.State.NumRegs = 2;
-    target_.State.Regs[2].RR_ENT = false;
-    target_.State.Regs[2].RR_DIA = 0.9;
-    target_.Power75 = false;
-    target_.Choke = TChoke::None;
-    target_.L = 12;
-    target_.T = -7;
-    SaveSettings(target_);
+    TSettingsRecord record = Designed();
+    record.Chain.U_RP = 410;
+    record.Chain.Regs.resize(2);
+    record.Chain.Regs[1].RR_ENT = false;
+    record.Chain.Regs[1].RR_DIA = 0.9;
+    record.Chain.Is75W = false;
+    record.Chain.Choke = TChoke::None;
+    record.Geometry.Left = 12;
+    record.Geometry.Top = -7;
+    SaveSettings(record);
     EXPECT_EQ(ReadIni(), "[COMMON]\nU_RP=410\nNumRegs=2\nP_RP=150\nR_LRP=0\n"
                          "[REG1]\nRR_ENT=1\nRR=256\nRR_LEN=10\nRR_DIA=1,2\nRL_P=5,5\n"
                          "[REG2]\nRR_ENT=0\nRR=256\nRR_LEN=10\nRR_DIA=0,9\nRL_P=5,5\n"
                          "[FSize]\nWidth=834\nHeight=478\nLeft=12\nTop=-7\n");
 
-    TRecordingTarget loaded;
-    ResetTable(loaded.State);
-    LoadSettings(loaded);
-    EXPECT_EQ(SettingsToWrite(loaded), SettingsToWrite(target_));
+    EXPECT_EQ(LoadSettings(Designed()).Record, record);
 }
 
 // A file written under a Russian locale, started once under an English one: the fractional values
@@ -173,26 +158,24 @@ TEST_F(SettingsWithoutWindow, RealsWrittenWithACommaSurviveARunWithThePoint) {
     WriteIni("[COMMON]\nNumRegs=2\n[REG1]\nRR_LEN=12,5\nRR_DIA=0,9\nRL_P=7,3\n"
              "[REG2]\nRR_LEN=3.25\nRR_DIA=1,5E-1\nRL_P=-0,5\n");
     SetDecimalSeparator('.');
-    LoadSettings(target_);
-    const auto expectValues = [](const TCalcState& s) {
-        EXPECT_EQ(s.Regs[1].RR_LEN, 12.5);
-        EXPECT_EQ(s.Regs[1].RR_DIA, 0.9);
-        EXPECT_EQ(s.Regs[1].RL_P, 7.3);
-        EXPECT_EQ(s.Regs[2].RR_LEN, 3.25);
-        EXPECT_EQ(s.Regs[2].RR_DIA, 0.15);
-        EXPECT_EQ(s.Regs[2].RL_P, -0.5);
+    const TSettingsRecord loaded = LoadSettings(Designed()).Record;
+    const auto expectValues = [](const TSettingsRecord& r) {
+        ASSERT_EQ(r.Chain.Regs.size(), 2u);
+        EXPECT_EQ(r.Chain.Regs[0].RR_LEN, 12.5);
+        EXPECT_EQ(r.Chain.Regs[0].RR_DIA, 0.9);
+        EXPECT_EQ(r.Chain.Regs[0].RL_P, 7.3);
+        EXPECT_EQ(r.Chain.Regs[1].RR_LEN, 3.25);
+        EXPECT_EQ(r.Chain.Regs[1].RR_DIA, 0.15);
+        EXPECT_EQ(r.Chain.Regs[1].RL_P, -0.5);
     };
-    expectValues(target_.State);
-    SaveSettings(target_);
+    expectValues(loaded);
+    SaveSettings(loaded);
     // Written with the separator of the running locale.
     EXPECT_NE(ReadIni().find("[REG1]\nRR_LEN=12.5\nRR_DIA=0.9\nRL_P=7.3\n"), std::string::npos) << ReadIni();
 
     // And back under the comma.
     SetDecimalSeparator(',');
-    TRecordingTarget again;
-    ResetTable(again.State);
-    LoadSettings(again);
-    expectValues(again.State);
+    expectValues(LoadSettings(Designed()).Record);
 }
 
 // An installed program: the shipped file beside the executable gives the starting values, and the
@@ -205,11 +188,11 @@ TEST_F(SettingsWithoutWindow, TheUsersOwnFileStartsFromTheShippedOneWhichStaysUn
     WriteIni(shipped);
     const std::string own = folder_.File("config/raschet-dp/raschet-dp.ini");
     SetSettingsLocation({path_, own, true});
-    LoadSettings(target_);
-    EXPECT_EQ(target_.State.U_RP, 420);
-    EXPECT_EQ(target_.State.Regs[2].RR, 300);
-    target_.State.U_RP = 430;
-    SaveSettings(target_);
+    TSettingsRecord record = LoadSettings(Designed()).Record;
+    EXPECT_EQ(record.Chain.U_RP, 420);
+    EXPECT_EQ(record.Chain.Regs.at(1).RR, 300);
+    record.Chain.U_RP = 430;
+    SaveSettings(record);
     EXPECT_EQ(ReadIni(), shipped);
     std::ifstream in(own, std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -221,17 +204,12 @@ TEST_F(SettingsWithoutWindow, TheUsersOwnFileStartsFromTheShippedOneWhichStaysUn
 
     // The next run reads the user's file; its save changes only that file.
     SetSettingsLocation({own, own, true});
-    TRecordingTarget next;
-    ResetTable(next.State);
-    LoadSettings(next);
-    EXPECT_EQ(next.State.U_RP, 430);
-    next.State.U_RP = 440;
+    TSettingsRecord next = LoadSettings(Designed()).Record;
+    EXPECT_EQ(next.Chain.U_RP, 430);
+    next.Chain.U_RP = 440;
     SaveSettings(next);
     EXPECT_EQ(ReadIni(), shipped);
-    TRecordingTarget third;
-    ResetTable(third.State);
-    LoadSettings(third);
-    EXPECT_EQ(third.State.U_RP, 440);
+    EXPECT_EQ(LoadSettings(Designed()).Record.Chain.U_RP, 440);
 }
 
 } // namespace

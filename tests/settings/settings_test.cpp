@@ -1,8 +1,12 @@
 // Loading and saving the settings through the main window: defaults, the count of regenerators, the
 // option buttons, the values of each regenerator, the window geometry, and what saving keeps.
+#include "calc/solver.h"
 #include "controls/controls.h"
 #include "schematic/groups.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/chain.h"
+#include "util/math_errors.h"
+#include "util/uStrUtils.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -96,20 +100,16 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndClosingWritesEveryKeyInOrder) {
 
 TEST_F(SettingsTest, ValuesWrittenAreReadBackUnchanged) {
     TForm1& f = Start();
-    f.State.U_RP = -42;
-    f.AppendRegenerator();
-    f.AppendRegenerator();
-    TRegenerator& r2 = f.State.Regs[2];
-    r2.RR = -7;
-    r2.RR_ENT = false;
-    r2.RR_LEN = 0.1;
-    r2.RR_DIA = 1e-7;
-    r2.RL_P = 123456.789;
-    f.State.Regs[3].RL_P = 1.0 / 3.0; // fifteen digits are kept
-    f.ch75W->SetChecked(true);
-    f.chR_LRP_24->SetChecked(true);
-    SaveSettings(f);
-    const std::vector<TSetting> written = SettingsToWrite(f);
+    TChainInputs in = f.Inputs();
+    in.U_RP = -42;
+    in.Regs.resize(3);
+    in.Regs[1] = {.RR = -7, .RR_ENT = false, .RR_LEN = 0.1, .RR_DIA = 1e-7, .RL_P = 123456.789};
+    in.Regs[2].RL_P = 1.0 / 3.0; // fifteen digits are kept
+    in.Is75W = true;
+    in.Choke = TChoke::R24;
+    f.ApplyInputs(in);
+    SaveSettings(f.SettingsRecord());
+    const std::vector<TSetting> written = SettingsToWrite(f.SettingsRecord());
 
     TForm1& g = Start();
     ASSERT_EQ(g.State.NumRegs, 3);
@@ -122,7 +122,7 @@ TEST_F(SettingsTest, ValuesWrittenAreReadBackUnchanged) {
     EXPECT_EQ(g.State.Regs[3].RL_P, 0.333333333333333);
     EXPECT_TRUE(g.ch75W->Checked());
     EXPECT_TRUE(g.chR_LRP_24->Checked());
-    EXPECT_EQ(SettingsToWrite(g), written);
+    EXPECT_EQ(SettingsToWrite(g.SettingsRecord()), written);
 }
 
 // ---- The count of regenerators ----
@@ -291,21 +291,30 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"ChokeHex", "R_LRP=$18\n", false, TChoke::R24, "150", "24"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Checking a stored button recalculates only when the selection changes, as a click would.
-TEST_F(SettingsTest, CheckingAStoredButtonRecalculatesOnlyOnAChange) {
-    TForm1& f = *(form_ = std::make_unique<TForm1>()); // designed: 75 W and choke 24 checked
-    auto load = [&] {
-        f.MemoLog->clear();
-        f.State.NumRegs = 0;
-        ResetTable(f.State);
-        f.State.U_RP = 370;
-        LoadSettings(f);
-        return f.MemoLog->toPlainText();
-    };
-    WriteIni("[COMMON]\nP_RP=75\nR_LRP=24\n");
-    EXPECT_TRUE(load().isEmpty());
-    WriteIni("[COMMON]\nP_RP=150\nR_LRP=24\n");
-    EXPECT_THAT(load().toStdString(), ::testing::HasSubstr("Рассчитано"));
+// The stored chain is calculated once, with the choices it was stored with: a chain whose calculation
+// faults under the designed choke "24 РЛ" but not under its stored "16 SM" starts without an error box.
+TEST_F(SettingsTest, StartUpCalculatesTheStoredChainOnceWithItsOwnChoices) {
+    // At the first step (x = 50.1 V) the last regenerator draws x * x W, so its current is x; a section
+    // of -49 ohm with the chokes of "24 РЛ" (48 ohm) drops -x and brings regenerator 1 to exactly 0 V.
+    const double x = 100 / 2.0 + U_Step;
+    ASSERT_EQ(x * x / x, x);
+    WriteIni("[COMMON]\nU_RP=100\nNumRegs=2\nP_RP=150\nR_LRP=16\n[REG2]\nRR=-49\nRL_P=" +
+             FormatGeneral(x * x) + "\n");
+    {
+        auto designed = MakeChain(2, 100, ChokeLoopOhms(TChoke::R24));
+        designed->Regs[2].RR = -49;
+        designed->Regs[2].RL_P = x * x;
+        ASSERT_EQ(Calculate(*designed, false, TChoke::R24).Error, kZeroDivideText) << "the fixture's premise";
+    }
+    form_ = std::make_unique<TForm1>();
+    int paintings = 0;
+    QObject::connect(form_.get(), &TForm1::ResultsPainted, [&] { ++paintings; });
+    form_->FormCreate(form_.get());
+    EXPECT_EQ(paintings, 1);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_TRUE(form_->chR_LRP_16->Checked());
+    ASSERT_NE(form_->ShownResults(), nullptr);
+    EXPECT_TRUE(form_->ShownResults()->Finished());
 }
 
 // ---- The window geometry ----

@@ -9,6 +9,7 @@
 // with every failure, so a failing run replays exactly with DP_SOAK_SEED=<seed>.
 #include "app/Main.h"
 #include "app/uAbout.h"
+#include "calc/chain_inputs.h"
 #include "calc/results.h"
 #include "calc/solver.h"
 #include "controls/controls.h"
@@ -17,7 +18,6 @@
 #include "output/screenshot.h"
 #include "settings/app_settings.h"
 #include "tests/support/mouse.h"
-#include "tests/support/recording_view.h"
 #include "tests/support/started_window.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
@@ -226,21 +226,8 @@ std::array<int, static_cast<size_t>(TKind::Count)> KindWeights(int numRegs, int 
 }
 
 // The input values of a record that only an edit of that record, or "+", may change.
-struct TInputs {
-    int32_t RR;
-    bool RR_ENT;
-    double RR_LEN, RR_DIA, RL_P;
-    bool operator==(const TInputs& o) const {
-        // Compared bit for bit: a NaN never equals itself, and a NaN is a fault of its own.
-        return RR == o.RR && RR_ENT == o.RR_ENT && std::memcmp(&RR_LEN, &o.RR_LEN, sizeof RR_LEN) == 0 &&
-               std::memcmp(&RR_DIA, &o.RR_DIA, sizeof RR_DIA) == 0 &&
-               std::memcmp(&RL_P, &o.RL_P, sizeof RL_P) == 0;
-    }
-};
-
-TInputs InputsOf(const dp::TRegenerator& r) {
-    return {r.RR, r.RR_ENT, r.RR_LEN, r.RR_DIA, r.RL_P};
-}
+// The inputs of a record, compared bit for bit.
+using TInputs = dp::TRegInputs;
 
 std::string Show(const TInputs& in) {
     return "RR=" + std::to_string(in.RR) + " RR_ENT=" + (in.RR_ENT ? "1" : "0") +
@@ -698,36 +685,36 @@ protected:
         }
         ++calculations_;
         dp::TCalcState again = s;
-        dp::test::RecordingView view;
-        view.is75W = f.ch75W->Checked();
-        std::string fault;
-        try {
-            dp::ShowResults(again, view);
-        } catch (const dp::EMathError& e) {
-            fault = e.what();
-        }
+        const dp::TResults view = dp::MakeResults(again, f.Source75W(), f.CurrentChoke());
+        const std::string fault = view.Error;
         if (errors.empty()) {
             EXPECT_EQ(fault, "") << "the results of this state cannot be shown, yet no error was reported";
             ASSERT_GE(log.size(), 3u);
             EXPECT_TRUE(EndsWith(log[0], kCalculatedSuffix)) << log[0];
             EXPECT_EQ(log[1], "Число регенераторов: " + std::to_string(n));
-            EXPECT_EQ(WithoutTime(log), WithoutTime(view.log));
+            EXPECT_EQ(WithoutTime(log), WithoutTime(view.Log));
             // The window shows what the results say.
-            EXPECT_EQ(f.LabImposs->Visible(), view.impossVisible);
+            EXPECT_EQ(f.LabImposs->Visible(), view.ImpossVisible.value_or(false));
             for (auto label : {dp::TSourceLabel::LabRP_U, dp::TSourceLabel::LabURP_Calc,
                                dp::TSourceLabel::LabRP_I, dp::TSourceLabel::LabRP_P})
-                EXPECT_EQ(f.SourceLabel(label)->Caption().toStdString(), view.Source(label));
+                EXPECT_EQ(f.SourceLabel(label)->Caption().toStdString(), view.Source(label).value_or(""));
             for (int i : {1, n, Uniform(1, n)}) {
                 const dp::TRegenerator& r = s.Regs[static_cast<size_t>(i)];
-                EXPECT_EQ(r.LabR->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR)) << "R" << i;
-                EXPECT_EQ(r.LabR_L->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR_L)) << "R" << i;
-                EXPECT_EQ(r.LabR_UI->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR_UI))
+                EXPECT_EQ(r.LabR->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR).value_or(""))
                     << "R" << i;
-                EXPECT_EQ(r.LabRL_I->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabRL_I))
+                EXPECT_EQ(r.LabR_L->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR_L).value_or(""))
                     << "R" << i;
-                EXPECT_EQ(r.LabRL_U->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabRL_U))
+                EXPECT_EQ(r.LabR_UI->Caption().toStdString(),
+                          view.Reg(i, dp::TRegLabel::LabR_UI).value_or(""))
                     << "R" << i;
-                EXPECT_EQ(r.LabRL_P->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabRL_P))
+                EXPECT_EQ(r.LabRL_I->Caption().toStdString(),
+                          view.Reg(i, dp::TRegLabel::LabRL_I).value_or(""))
+                    << "R" << i;
+                EXPECT_EQ(r.LabRL_U->Caption().toStdString(),
+                          view.Reg(i, dp::TRegLabel::LabRL_U).value_or(""))
+                    << "R" << i;
+                EXPECT_EQ(r.LabRL_P->Caption().toStdString(),
+                          view.Reg(i, dp::TRegLabel::LabRL_P).value_or(""))
                     << "R" << i;
             }
         } else {
@@ -740,7 +727,7 @@ protected:
                 EXPECT_EQ(fault, errors[0].text.toStdString())
                     << "the log holds lines of a calculation that "
                        "failed, but its results show without fault";
-                EXPECT_EQ(WithoutTime(log), WithoutTime(view.log));
+                EXPECT_EQ(WithoutTime(log), WithoutTime(view.Log));
             }
         }
     }
