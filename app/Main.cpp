@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/input_steps.h"
 #include "app/uAbout.h"
 #include "app/uTimes.h"
 #include "calc/results.h"
@@ -20,9 +21,11 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -36,6 +39,9 @@ namespace {
 // The proposed name of the first screenshot save dialog, in the start-up directory.
 constexpr const char* kDefaultScreenshotName = "Schema1.jpg";
 
+// How many steps can be undone.
+constexpr int kUndoSteps = 5000;
+
 // Design size of the client area and design position of the outer frame.
 constexpr int kDesignClientWidth = 818;
 constexpr int kDesignClientHeight = 439;
@@ -46,6 +52,8 @@ constexpr int kDesignTop = 119;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Form1 = this;
+    undoStack_ = new QUndoStack(this);
+    undoStack_->setUndoLimit(kUndoSteps);
     InitPictures();
     setWindowTitle(QStringLiteral("Расчет токов ДП"));
     setFont(dp::ToQFont(TFont{}));
@@ -112,6 +120,8 @@ void TForm1::InitProgram() {
     // the choices it was stored with.
     const dp::TLoadedSettings loaded = dp::LoadSettings(SettingsRecord());
     ApplySettings(loaded.Record);
+    committed_ = Inputs();
+    undoStack_->clear();
     if (loaded.ReadFailed) {
         std::vector<std::string> lines;
         dp::AddLog(State, lines, "Нет доступа к файлу INI !!!", false);
@@ -213,9 +223,53 @@ void TForm1::ButHelpClick(QObject*) {
     dp::Dialogs().ShowModal(*FAbout);
 }
 
-void TForm1::ch75WClick(QObject*) {
+void TForm1::ch75WClick(QObject* Sender) {
     if (applyingInputs_) return; // the inputs taken at once are calculated once, after
+    const bool source = Sender == ch75W || Sender == ch150W;
+    CommitEdit(QString::fromUtf8(source ? "Мощность источника" : "Дроссель"));
+}
+
+// ---- Undo and redo ----
+
+void TForm1::CommitEdit(const QString& text) {
+    dp::TChainInputs after = Inputs();
+    if (after != committed_) {
+        undoStack_->push(new dp::TInputsStep(*this, committed_, after, text, true));
+        committed_ = std::move(after);
+    }
     Calculate();
+}
+
+void TForm1::RecordUncalculatedEdit(const QString& text) {
+    dp::TChainInputs after = Inputs();
+    if (after == committed_) return;
+    undoStack_->push(new dp::TInputsStep(*this, committed_, after, text, true));
+    committed_ = std::move(after);
+}
+
+void TForm1::ChangeInputs(const dp::TChainInputs& after, const QString& text) {
+    if (after == committed_) {
+        ShowInputs(after);
+    } else {
+        undoStack_->push(new dp::TInputsStep(*this, committed_, after, text, false)); // applies it
+    }
+    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
+}
+
+void TForm1::ShowInputs(const dp::TChainInputs& inputs) {
+    ApplyInputs(inputs);
+    committed_ = inputs;
+    stepError_ = CalculateAndPaint();
+}
+
+void TForm1::EditUndo(QObject*) {
+    undoStack_->undo();
+    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
+}
+
+void TForm1::EditRedo(QObject*) {
+    undoStack_->redo();
+    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -37,6 +37,7 @@
 class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
+class QUndoStack;
 class TButton;
 class TGroupBox;
 class TImage;
@@ -124,6 +125,23 @@ public:
     // Takes the inputs: the groups added or removed at the end of the chain to its count, the values
     // of every regenerator, the supply voltage and the radio buttons. Nothing is recalculated.
     void ApplyInputs(const dp::TChainInputs& inputs);
+    // ---- Undo and redo: every change of an input is one step (app/input_steps.h) ----
+    QUndoStack* UndoStack() const { return undoStack_; }
+    // After a handler changed the inputs in place: one step when they differ from the inputs last
+    // calculated (a dialog cancelled without change is none), then the calculation, whose fault is
+    // thrown as Calculate throws it.
+    void CommitEdit(const QString& text);
+    // The same for a change that cannot be calculated (the inputs were stored, then the arithmetic
+    // faulted before a calculation): the step is kept, nothing is calculated.
+    void RecordUncalculatedEdit(const QString& text);
+    // One step to the given inputs (a chain opened, a table's paste): applied and calculated.
+    void ChangeInputs(const dp::TChainInputs& after, const QString& text);
+    // Applies the inputs and calculates them, for a step undone or redone: a fault is kept for the
+    // handler that asked and thrown there, since nothing may be thrown inside the undo stack.
+    void ShowInputs(const dp::TChainInputs& inputs);
+    void EditUndo(QObject* Sender);
+    void EditRedo(QObject* Sender);
+
     // What the settings file stores of this window now.
     dp::TSettingsRecord SettingsRecord() const;
     // Takes a settings record: its inputs, then its outer size and place. Nothing is recalculated.
@@ -245,7 +263,10 @@ private:
     std::string CalculateAndPaint();
 
     dp::TCalculationRunner runner_{this};
-    std::optional<dp::TResults> shown_;    // what the window shows; none before the first painting
+    std::optional<dp::TResults> shown_; // what the window shows; none before the first painting
+    QUndoStack* undoStack_ = nullptr;
+    dp::TChainInputs committed_;           // the inputs the window last calculated or recorded as a step
+    std::string stepError_;                // the fault of a calculation that an undo or redo ran
     bool applyingInputs_ = false;          // ApplyInputs selects radio buttons: no recalculation then
     QSize pendingOuter_;                   // outer size asked for and not yet confirmed with a known frame
     QSize requestedClient_;                // the client size this window last asked for

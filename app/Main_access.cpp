@@ -20,6 +20,10 @@ template <auto Member> QWidget* Get(const TForm1& form) {
     return form.*Member;
 }
 
+QWidget* Self(const TForm1& form) {
+    return const_cast<TForm1*>(&form);
+}
+
 // A key of an action. Keys "in the window" fire wherever the focus is, except where the focused
 // control takes the key as text (the log takes "+" and "-" as typed characters).
 struct TActionKey {
@@ -41,6 +45,10 @@ const TActionKey kActionKeys[] = {
     {{Qt::ControlModifier | Qt::Key_P}, &TForm1::Button1Click, &Get<&TForm1::Button1>},
     {{Qt::ControlModifier | Qt::Key_S}, &TForm1::ScreenshotKey, &Get<&TForm1::ButScr>},
     {{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S}, &TForm1::ScreenshotAskKey, &Get<&TForm1::ButScr>},
+    {{Qt::ControlModifier | Qt::Key_Z}, &TForm1::EditUndo, &Self},
+    {{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_Y},
+     &TForm1::EditRedo,
+     &Self},
 };
 
 // What a screen reader announces for a control besides its caption.

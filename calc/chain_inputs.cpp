@@ -5,7 +5,9 @@
 namespace dp {
 
 bool TRegInputs::operator==(const TRegInputs& o) const {
-    const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    const auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
     return RR == o.RR && RR_ENT == o.RR_ENT && same(RR_LEN, o.RR_LEN) && same(RR_DIA, o.RR_DIA) &&
            same(RL_P, o.RL_P);
 }

@@ -13,20 +13,20 @@ inline constexpr TRegenerator kInitialRegenerator{};
 
 // The inputs of one regenerator and of the section that feeds it.
 struct TRegInputs {
-    int32_t RR = kInitialRegenerator.RR;         // section resistance without the chokes, ohms
-    bool RR_ENT = kInitialRegenerator.RR_ENT;    // RR typed in ohms (true) or computed (false)
-    double RR_LEN = kInitialRegenerator.RR_LEN;  // section length, km
-    double RR_DIA = kInitialRegenerator.RR_DIA;  // conductor diameter, mm
-    double RL_P = kInitialRegenerator.RL_P;      // power drawn by the regenerator, W
+    int32_t RR = kInitialRegenerator.RR;        // section resistance without the chokes, ohms
+    bool RR_ENT = kInitialRegenerator.RR_ENT;   // RR typed in ohms (true) or computed (false)
+    double RR_LEN = kInitialRegenerator.RR_LEN; // section length, km
+    double RR_DIA = kInitialRegenerator.RR_DIA; // conductor diameter, mm
+    double RL_P = kInitialRegenerator.RL_P;     // power drawn by the regenerator, W
     // Bit for bit: -0 and 0 differ, as they do in a stored file.
     bool operator==(const TRegInputs& o) const;
 };
 
 struct TChainInputs {
-    int32_t U_RP = 370;             // supply voltage, V
-    std::vector<TRegInputs> Regs;   // Regs[i - 1] is regenerator i; 1..MaxRegs of them in a chain
-    bool Is75W = false;             // source rating 75 W (else 150 W)
-    TChoke Choke = TChoke::R16;     // fitted to every section
+    int32_t U_RP = 370;           // supply voltage, V
+    std::vector<TRegInputs> Regs; // Regs[i - 1] is regenerator i; 1..MaxRegs of them in a chain
+    bool Is75W = false;           // source rating 75 W (else 150 W)
+    TChoke Choke = TChoke::R16;   // fitted to every section
     bool operator==(const TChainInputs& o) const = default;
 };
 
