@@ -4,6 +4,7 @@
 // (the message that announces it, and the one run for all the threads that give it).
 #include "app/shutdown.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/row_names.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,6 +21,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 using ::testing::HasSubstr;
 
@@ -100,10 +103,6 @@ struct SignalCase {
     int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ProgramEndedBySignal : public SettingsTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
@@ -138,7 +137,7 @@ TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Interrupt", SIGINT},
                                            SignalCase{"HangUp", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 // Started under nohup (SIGHUP ignored): the hang-up stays ignored, the other two still close.
 TEST_F(SettingsTest, HangUpIgnoredAtStartStaysIgnored) {
@@ -168,10 +167,6 @@ struct MessageCase {
     const char* text;
     bool announcesExit;
 };
-
-void PrintTo(const MessageCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ToolkitMessage : public ::testing::TestWithParam<MessageCase> {};
 
@@ -205,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"QuotedInAnother", QtWarningMsg,
                     "Reported: The Wayland connection broke. Did the Wayland compositor die?", false},
         MessageCase{"Empty", QtWarningMsg, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // The toolkit's Wayland threads and the GUI thread may announce the exit at once; each goes on to
 // its _exit as soon as it returns, so every one of them must return only after the settings are
@@ -217,10 +212,6 @@ struct RunOnceCase {
     bool guiThreadTakesEvents; // false: the GUI thread is busy and takes no request
     bool runsOnGuiThread;
 };
-
-void PrintTo(const RunOnceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunOnceBeforeExit : public ::testing::TestWithParam<RunOnceCase> {};
 
@@ -275,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, RunOnceBeforeExit,
                                            RunOnceCase{"ThreadsAndGuiThreadBeforeItTakesTheRequest", 3, true,
                                                        false, true},
                                            RunOnceCase{"ThreadsAndBusyGuiThread", 3, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 } // namespace
 } // namespace dp::test

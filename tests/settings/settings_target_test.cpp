@@ -2,6 +2,7 @@
 // in which the load appends and fills the regenerators, which buttons it selects, the geometry it
 // sets, the debug line of an unreadable file, and what the save writes.
 #include "settings/app_settings.h"
+#include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
 #include "tests/support/scoped_settings_path.h"
 #include "tests/support/temp_folder.h"
@@ -21,6 +22,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 using ::testing::ElementsAre;
 
@@ -101,10 +104,6 @@ struct SelectionCase {
     const char* choke;
 };
 
-void PrintTo(const SelectionCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StoredSelection : public SettingsWithoutWindow, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(StoredSelection, SelectsOnePowerAndOneChoke) {
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"Choke24", "R_LRP=24\n", "power 150", "choke 24"},
                       SelectionCase{"Choke12IsNone", "R_LRP=12\n", "power 150", "choke 0"},
                       SelectionCase{"ChokeHex", "R_LRP=$10\n", "power 150", "choke 16"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // Without a screen the largest window is the designed one, and only the size tells whether the
 // stored window is usable.
