@@ -7,9 +7,10 @@
 #include "util/math_errors.h"
 
 void TForm1::ButADDClick(QObject*) {
-    // The new regenerator starts as a copy of the last one's inputs.
+    // The new regenerator starts as a copy of the last one's inputs. Checked indexes: a slip in the bound
+    // is an error, never a write past the table into the window.
     if (State.NumRegs > 0 && State.NumRegs < dp::MaxRegs)
-        dp::CopyRegeneratorInputs(State.Regs[State.NumRegs], State.Regs[State.NumRegs + 1]);
+        dp::CopyRegeneratorInputs(State.Regs.at(State.NumRegs), State.Regs.at(State.NumRegs + 1u));
     AddRegeneratorGroup();
     CommitEdit(QString::fromUtf8("Добавление регенератора"));
 }

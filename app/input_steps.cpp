@@ -4,7 +4,8 @@
 
 namespace dp {
 
-TInputsStep::TInputsStep(TForm1& form, TChainInputs before, TChainInputs after, const QString& text, bool applied)
+TInputsStep::TInputsStep(TForm1& form, TChainInputs before, TChainInputs after, const QString& text,
+                         bool applied)
     : form_(form), before_(std::move(before)), after_(std::move(after)), skipRedo_(applied) {
     setText(text);
 }

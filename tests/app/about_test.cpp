@@ -2,6 +2,7 @@
 #include "app/Main.h"
 #include "app/uAbout.h"
 #include "controls/controls.h"
+#include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -11,6 +12,8 @@
 #include <memory>
 
 namespace {
+
+using dp::test::PrintTo;
 
 // The help text as the user reads it, lines ended by carriage returns only.
 std::string ExpectedHelp(const std::string& step) {
@@ -38,10 +41,6 @@ struct TSeparatorRow {
     const char* step;
 };
 
-void PrintTo(const TSeparatorRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class HelpText : public ::testing::TestWithParam<TSeparatorRow> {};
 
 TEST_P(HelpText, MatchesByteForByteWithTheSeparatorOfTheMoment) {
@@ -54,7 +53,7 @@ TEST_P(HelpText, MatchesByteForByteWithTheSeparatorOfTheMoment) {
 INSTANTIATE_TEST_SUITE_P(About, HelpText,
                          ::testing::Values(TSeparatorRow{"Comma", ',', "0,1"},
                                            TSeparatorRow{"Point", '.', "0.1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 class AboutWindow : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // opening the same dialog as a click.
 #include "app/Main.h"
 #include "controls/controls.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QAccessible>
@@ -17,6 +18,8 @@
 
 namespace {
 
+using dp::test::PrintTo;
+
 struct TAccessibleRow {
     const char* name;
     std::function<QWidget*(const TForm1&)> control;
@@ -25,10 +28,6 @@ struct TAccessibleRow {
     const char* description;    // nullptr: not checked
     bool pressable;
 };
-
-void PrintTo(const TAccessibleRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class AccessibleWindow : public dp::test::StartedWindow<>,
                          public ::testing::WithParamInterface<TAccessibleRow> {
@@ -118,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAccessibleRow{"Log", MEMBER(MemoLog), QAccessible::EditableText, "Журнал расчета", nullptr, false},
         TAccessibleRow{"StatusBar", MEMBER(StatBar), QAccessible::StatusBar, "Строка состояния", nullptr,
                        false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 #undef MEMBER
 #undef REG

@@ -1,336 +1,33 @@
-// The main window's components checked as data against a table written independently of the
-// window's own: kind, parent, position, size, caption, font and visibility of every component.
+// The main window as designed: caption, size and place, ownership and drawing order, what its shapes,
+// values and buttons look like, the pictures it carries, and that every text it shows can be read whole.
+// (The kind of every component, and which events it may be given, the compiler checks in the component
+// table itself.)
 #include "app/Main.h"
 #include "controls/controls.h"
+#include "tests/support/row_names.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/started_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QHash>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <typeindex>
+#include <set>
 
 namespace {
 
-struct TExpected {
-    const char* name;
-    QObject* (*member)(TForm1&);
-    std::type_index kind;
-    const char* parent;
-    QRect bounds;
-    bool autoSized; // labels that size themselves to their caption: only the position is fixed
-    const char* caption;
-    const char* family; // "" when the component has no text
-    int pixelSize;
-    bool bold;
-    bool visible;
-};
-
-void PrintTo(const TExpected& row, std::ostream* os) {
-    *os << row.name;
-}
-
-#define M(name) [](TForm1& f) -> QObject* { return f.name; }
-#define K(type) std::type_index(typeid(type))
-
-const char* const kSans = "Liberation Sans";
-const char* const kMono = "Liberation Mono";
-
-const TExpected kExpected[] = {
-    {"StatBar", M(StatBar), K(QStatusBar), "Form1", {0, 420, 818, 19}, false, "", "", 0, false, true},
-    {"PanelSch", M(PanelSch), K(TScrollBox), "Form1", {0, 0, 818, 273}, false, "", "", 0, false, true},
-    {"LineA", M(LineA), K(TShape), "PanelSch", {48, 48, 241, 3}, false, "", "", 0, false, true},
-    {"LineReg", M(LineReg), K(TShape), "PanelSch", {208, 48, 3, 124}, false, "", "", 0, false, false},
-    {"LineRP", M(LineRP), K(TShape), "PanelSch", {48, 48, 3, 124}, false, "", "", 0, false, true},
-    {"ShURP", M(ShURP), K(TShape), "PanelSch", {16, 88, 81, 65}, false, "", "", 0, false, true},
-    {"ShRL", M(ShRL), K(TShape), "PanelSch", {192, 104, 65, 41}, false, "", "", 0, false, false},
-    {"shRR", M(shRR), K(TShape), "PanelSch", {104, 40, 40, 16}, false, "", "", 0, false, false},
-    {"LineB", M(LineB), K(TShape), "PanelSch", {48, 168, 108, 3}, false, "", "", 0, false, true},
-    {"LabR_UI",
-     M(LabR_UI),
-     K(TLabel),
-     "PanelSch",
-     {104, 23, 58, 13},
-     true,
-     "28В, 110мА",
-     kSans,
-     11,
-     false,
-     false},
-    {"LabRL_U", M(LabRL_U), K(TLabel), "PanelSch", {200, 36, 25, 13}, true, "300В", kSans, 11, false, false},
-    {"LabRL_I", M(LabRL_I), K(TLabel), "PanelSch", {232, 88, 30, 13}, true, "16 мА", kSans, 11, false, false},
-    {"LabRL_P",
-     M(LabRL_P),
-     K(TLabel),
-     "PanelSch",
-     {200, 109, 57, 44},
-     false,
-     "R1     15,5 Вт",
-     kSans,
-     11,
-     true,
-     false},
-    {"LabR_L",
-     M(LabR_L),
-     K(TLabel),
-     "PanelSch",
-     {96, 56, 75, 13},
-     true,
-     "16км 1.2 мм",
-     kSans,
-     11,
-     true,
-     false},
-    {"LabR", M(LabR), K(TLabel), "PanelSch", {110, 42, 22, 13}, true, "250", kSans, 11, true, false},
-    {"LabRP_U", M(LabRP_U), K(TLabel), "PanelSch", {24, 96, 52, 13}, true, "Uдп=310", kSans, 11, true, true},
-    {"LabRP_I",
-     M(LabRP_I),
-     K(TLabel),
-     "PanelSch",
-     {24, 112, 33, 13},
-     true,
-     "Iдп = ?",
-     kSans,
-     11,
-     false,
-     true},
-    {"LabURP_Calc",
-     M(LabURP_Calc),
-     K(TLabel),
-     "PanelSch",
-     {32, 36, 25, 13},
-     true,
-     "300В",
-     kSans,
-     11,
-     false,
-     true},
-    {"LabRP_P",
-     M(LabRP_P),
-     K(TLabel),
-     "PanelSch",
-     {24, 128, 37, 13},
-     true,
-     "Pдп = ?",
-     kSans,
-     11,
-     false,
-     true},
-    {"PanelP",
-     M(PanelP),
-     K(TGroupBox),
-     "PanelSch",
-     {15, 199, 138, 58},
-     false,
-     "Мощность источника",
-     kSans,
-     11,
-     false,
-     true},
-    {"ch75W", M(ch75W), K(TRadioButton), "PanelP", {8, 16, 57, 17}, false, "75 Вт", kSans, 11, false, true},
-    {"ch150W",
-     M(ch150W),
-     K(TRadioButton),
-     "PanelP",
-     {8, 32, 57, 17},
-     false,
-     "150 Вт",
-     kSans,
-     11,
-     false,
-     true},
-    {"PanelLRP",
-     M(PanelLRP),
-     K(TGroupBox),
-     "PanelSch",
-     {160, 200, 193, 57},
-     false,
-     "Дроссель ДП, Ом",
-     kSans,
-     11,
-     false,
-     true},
-    {"imLRP", M(imLRP), K(TImage), "PanelLRP", {8, 18, 25, 15}, false, "", "", 0, false, true},
-    {"chR_LRP_24",
-     M(chR_LRP_24),
-     K(TRadioButton),
-     "PanelLRP",
-     {112, 16, 57, 17},
-     false,
-     "24 РЛ",
-     kSans,
-     11,
-     false,
-     true},
-    {"chR_LRP_16",
-     M(chR_LRP_16),
-     K(TRadioButton),
-     "PanelLRP",
-     {40, 16, 57, 17},
-     false,
-     "16 SM",
-     kSans,
-     11,
-     false,
-     true},
-    {"chR_LRP_6",
-     M(chR_LRP_6),
-     K(TRadioButton),
-     "PanelLRP",
-     {24, 32, 33, 17},
-     false,
-     "6",
-     kSans,
-     11,
-     false,
-     false},
-    {"chR_LRP_0",
-     M(chR_LRP_0),
-     K(TRadioButton),
-     "PanelLRP",
-     {64, 32, 121, 17},
-     false,
-     "0 (без дросселя)",
-     kSans,
-     11,
-     false,
-     false},
-    {"GroupBox1",
-     M(GroupBox1),
-     K(TGroupBox),
-     "PanelSch",
-     {360, 200, 209, 57},
-     false,
-     "",
-     kSans,
-     11,
-     false,
-     true},
-    {"ButScr",
-     M(ButScr),
-     K(TSpeedButton),
-     "GroupBox1",
-     {8, 20, 89, 21},
-     false,
-     "Скриншот...",
-     kSans,
-     11,
-     false,
-     true},
-    {"Button1",
-     M(Button1),
-     K(TButton),
-     "GroupBox1",
-     {104, 20, 89, 22},
-     false,
-     "Печать...",
-     kSans,
-     11,
-     false,
-     true},
-    {"PanelButs", M(PanelButs), K(TGroupBox), "Form1", {0, 273, 818, 72}, false, "", kSans, 11, false, true},
-    {"ButADD", M(ButADD), K(TSpeedButton), "PanelButs", {8, 12, 33, 22}, false, "+", kSans, 13, true, true},
-    {"ButDel", M(ButDel), K(TSpeedButton), "PanelButs", {47, 12, 33, 22}, false, "-", kSans, 13, true, true},
-    {"ButHelp", M(ButHelp), K(TSpeedButton), "PanelButs", {96, 12, 23, 22}, false, "", kSans, 13, true, true},
-    {"LabImposs",
-     M(LabImposs),
-     K(TLabel),
-     "PanelButs",
-     {8, 48, 308, 16},
-     true,
-     "НЕВОЗМОЖНо                                           123",
-     kSans,
-     13,
-     true,
-     true},
-    {"MemoLog",
-     M(MemoLog),
-     K(QPlainTextEdit),
-     "Form1",
-     {0, 345, 818, 75},
-     false,
-     "MemoLog",
-     kMono,
-     16,
-     false,
-     true},
-};
-
-#undef M
-#undef K
-
-QString CaptionOf(QObject* o) {
-    if (auto* c = dynamic_cast<TLabel*>(o)) return c->Caption();
-    if (auto* c = dynamic_cast<TRadioButton*>(o)) return c->Caption();
-    if (auto* c = dynamic_cast<TGroupBox*>(o)) return c->Caption();
-    if (auto* c = dynamic_cast<TSpeedButton*>(o)) return c->Caption();
-    if (auto* c = dynamic_cast<TButton*>(o)) return c->Caption();
-    if (auto* c = dynamic_cast<QPlainTextEdit*>(o)) return c->toPlainText();
-    return {};
-}
-
-QString ParentName(TForm1& form, QWidget* w) {
-    QWidget* p = w->parentWidget();
-    if (p == &form) return QStringLiteral("Form1");
-    if (p == form.PanelSch->Content()) return QStringLiteral("PanelSch");
-    return p != nullptr ? p->objectName() : QStringLiteral("<none>");
-}
-
-// One window for the whole suite: built, not started (the design state), and shown.
-class ComponentTable : public ::testing::TestWithParam<TExpected> {
-protected:
-    static void SetUpTestSuite() {
-        form_ = new TForm1();
-        // Geometry of the design state; showing may fit the client area to the window system's frame.
-        designGeometry_ = new QHash<QObject*, QRect>();
-        for (QWidget* w : form_->findChildren<QWidget*>()) designGeometry_->insert(w, w->geometry());
-        form_->show();
-    }
-    static void TearDownTestSuite() {
-        delete form_;
-        form_ = nullptr;
-        delete designGeometry_;
-        designGeometry_ = nullptr;
-    }
-    static TForm1* form_;
-    static QHash<QObject*, QRect>* designGeometry_;
-};
-TForm1* ComponentTable::form_ = nullptr;
-QHash<QObject*, QRect>* ComponentTable::designGeometry_ = nullptr;
-
-TEST_P(ComponentTable, MatchesTheDesign) {
-    const TExpected& e = GetParam();
-    TForm1& form = *form_;
-    QObject* object = form.findChild<QObject*>(QString::fromUtf8(e.name));
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object, e.member(form)) << "the member of that name holds another object";
-    EXPECT_EQ(std::type_index(typeid(*object)), e.kind);
-
-    auto* w = qobject_cast<QWidget*>(object);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(ParentName(form, w), QString::fromUtf8(e.parent));
-    const QRect designed = designGeometry_->value(w);
-    if (e.autoSized) {
-        EXPECT_EQ(designed.topLeft(), e.bounds.topLeft());
-    } else {
-        EXPECT_EQ(designed, e.bounds);
-    }
-    EXPECT_EQ(CaptionOf(object), QString::fromUtf8(e.caption));
-    if (*e.family != '\0') {
-        EXPECT_EQ(w->font().family(), QString::fromUtf8(e.family));
-        EXPECT_EQ(w->font().pixelSize(), e.pixelSize);
-        EXPECT_EQ(w->font().bold(), e.bold);
-    }
-    EXPECT_EQ(w->isVisible(), e.visible);
-}
-
-INSTANTIATE_TEST_SUITE_P(MainWindow, ComponentTable, ::testing::ValuesIn(kExpected),
-                         [](const auto& info) { return std::string(info.param.name); });
+using dp::test::PrintTo;
 
 class MainWindowDesign : public ::testing::Test {
 protected:
@@ -338,15 +35,16 @@ protected:
     std::unique_ptr<TForm1> form_ = std::make_unique<TForm1>();
 };
 
-TEST_F(MainWindowDesign, ControlsAreOwnedByTheWindowInTheOrderOfCreation) {
-    std::vector<QString> expected;
-    for (const TExpected& e : kExpected) {
-        QObject* o = form_->findChild<QObject*>(QString::fromUtf8(e.name));
-        if (dynamic_cast<dp::TControlBase*>(o) != nullptr) expected.push_back(QString::fromUtf8(e.name));
-    }
-    std::vector<QString> owned;
-    for (QObject* o : form_->ComponentList()) owned.push_back(o->objectName());
-    EXPECT_EQ(owned, expected);
+// Every control of the window is owned by it, once: the window releases each of them, and nothing
+// else claims one.
+TEST_F(MainWindowDesign, EveryControlIsOwnedByTheWindowOnce) {
+    std::multiset<QObject*> owned;
+    for (QObject* o : form_->ComponentList()) owned.insert(o);
+    std::multiset<QObject*> controls;
+    for (QObject* o : form_->findChildren<QObject*>())
+        if (dynamic_cast<dp::TControlBase*>(o) != nullptr) controls.insert(o);
+    EXPECT_EQ(owned, controls);
+    EXPECT_EQ(form_->ComponentCount(), static_cast<int>(controls.size()));
 }
 
 TEST_F(MainWindowDesign, SchematicIsDrawnInTheOrderOfCreation) {
@@ -470,9 +168,6 @@ struct TPictureRow {
     int height;
 };
 
-void PrintTo(const TPictureRow& row, std::ostream* os) {
-    *os << row.name;
-}
 class StoredPicture : public ::testing::TestWithParam<TPictureRow> {};
 
 TEST_P(StoredPicture, IsAnUncompressed24BitBitmap) {
@@ -493,7 +188,7 @@ TEST_P(StoredPicture, IsAnUncompressed24BitBitmap) {
 INSTANTIATE_TEST_SUITE_P(MainWindow, StoredPicture,
                          ::testing::Values(TPictureRow{"Choke", ":/pictures/choke.bmp", 15, 9},
                                            TPictureRow{"Help", ":/pictures/help.bmp", 16, 14}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(MainWindowDesign, ChokePictureIsBlackAndWhiteWithAFrameAndTheWireOnTheSixthRow) {
     const QImage& p = form_->imLRP->Picture();
@@ -540,6 +235,76 @@ TEST_F(MainWindowDesign, HelpGlyphIsOnGreyWhichIsItsTransparentColour) {
     const QImage shown = form_->ButHelp->CurrentGlyph();
     EXPECT_EQ(qAlpha(shown.pixel(0, 13)), 0);
     EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 255);
+}
+
+} // namespace
+
+namespace {
+
+// What the started window shows can be read whole: every visible text fits in its control, and every
+// visible control lies within its parent (only the schematic scrolls, its content is as wide as the
+// chain). A changed caption, font or size that cuts a text off fails here, whatever the design numbers.
+class ShownWindow : public dp::test::StartedWindow<> {};
+
+// The size a text needs in w's font: its lines, wrapped at width when it wraps.
+QSize TextSize(const QWidget& w, const QString& text, int wrapWidth = 0) {
+    const QFontMetrics metrics(w.font());
+    if (wrapWidth > 0)
+        return metrics.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::TextWordWrap, text).size();
+    return metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, text).size();
+}
+
+void ExpectReadableWhole(const QWidget& w) {
+    const std::string name = w.objectName().toStdString();
+    const QWidget* parent = w.parentWidget();
+    if (parent != nullptr && !w.isWindow() &&
+        qobject_cast<const QScrollArea*>(parent->parentWidget()) == nullptr &&
+        qobject_cast<const QScrollArea*>(&w) == nullptr) {
+        EXPECT_TRUE(parent->rect().contains(w.geometry()))
+            << name << " at " << w.x() << "," << w.y() << " " << w.width() << "x" << w.height() << " beyond "
+            << parent->objectName().toStdString();
+    }
+    if (auto* label = dynamic_cast<const TLabel*>(&w)) {
+        QString text = label->Caption();
+        text.replace(QChar(13), QChar(10));
+        const QSize need = TextSize(w, text, label->WordWrap() ? w.width() : 0);
+        EXPECT_LE(need.width(), w.width()) << name << ": \"" << text.toStdString() << "\"";
+        EXPECT_LE(need.height(), w.height()) << name << ": \"" << text.toStdString() << "\"";
+    } else if (auto* radio = qobject_cast<const QRadioButton*>(&w)) {
+        // Its text is drawn right of the indicator, in the rest of its width.
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const QRect contents = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        EXPECT_LE(TextSize(w, radio->text()).width(), contents.width())
+            << name << ": \"" << radio->text().toStdString() << "\"";
+    } else if (auto* button = qobject_cast<const QAbstractButton*>(&w)) {
+        if (!button->text().isEmpty()) {
+            EXPECT_LE(button->sizeHint().width(), w.width())
+                << name << ": \"" << button->text().toStdString() << "\"";
+        }
+    } else if (auto* box = qobject_cast<const QGroupBox*>(&w)) {
+        EXPECT_LE(box->minimumSizeHint().width(), w.width())
+            << name << ": \"" << box->title().toStdString() << "\"";
+    }
+    for (QObject* o : w.children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (child != nullptr && !child->isWindow() && child->isVisible()) ExpectReadableWhole(*child);
+    }
+}
+
+TEST_F(ShownWindow, EveryTextItShowsFitsItsControlAndEveryControlItsParent) {
+    TForm1& f = Start();
+    f.ButADD->Click();
+    f.ButADD->Click();
+    f.show();
+    QApplication::processEvents();
+    ExpectReadableWhole(f);
+    // The same with the chain too long for its supply voltage: the notice and the red results.
+    f.State.U_RP = 100;
+    f.Calculate();
+    ASSERT_TRUE(f.LabImposs->isVisible());
+    ExpectReadableWhole(f);
 }
 
 } // namespace

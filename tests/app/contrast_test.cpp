@@ -9,6 +9,7 @@
 #include "controls/contrast.h"
 #include "controls/controls.h"
 #include "tests/support/dark_palette.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <sstream>
 
 namespace {
+
+using dp::test::PrintTo;
 
 void Settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -147,10 +150,6 @@ struct TThemeRow {
     bool changedAfterStart; // the desktop switches its theme while the program runs
 };
 
-void PrintTo(const TThemeRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 // The application's palette for one scope: the one before comes back however the scope ends.
 class ScopedApplicationPalette {
 public:
@@ -231,6 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, Contrast,
                          ::testing::Values(TThemeRow{"Light", [] { return QApplication::palette(); }, false},
                                            TThemeRow{"Dark", dp::test::DarkPalette, false},
                                            TThemeRow{"DarkAfterStart", dp::test::DarkPalette, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 } // namespace

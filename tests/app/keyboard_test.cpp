@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "calc/solver.h"
 #include "controls/controls.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+using dp::test::PrintTo;
 
 class Keyboard : public dp::test::StartedWindow<> {
 protected:
@@ -140,10 +143,6 @@ struct TValueKeyRow {
     std::function<bool(const TForm1&)> edited;
 };
 
-void PrintTo(const TValueKeyRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class KeyboardValue : public Keyboard, public ::testing::WithParamInterface<TValueKeyRow> {};
 
 TEST_P(KeyboardValue, OpensItsDialogAndStoresTheAnswer) {
@@ -185,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Qt::NoModifier,
                      {"7,5"},
                      [](const TForm1& f) { return f.State.Regs[2].RL_P == 7.5; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST_F(Keyboard, ALetterOnAValueOpensNothing) {
     FocusByTab(form_->LabRP_U);
@@ -202,10 +201,6 @@ struct TActionKeyRow {
     bool inLog; // pressed with the focus in the log
     int regsAfter;
 };
-
-void PrintTo(const TActionKeyRow& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class KeyboardAction : public Keyboard, public ::testing::WithParamInterface<TActionKeyRow> {};
 
@@ -225,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TActionKeyRow{"Minus", Qt::Key_Minus, Qt::NoModifier, false, 1},
                       TActionKeyRow{"KeypadMinus", Qt::Key_Minus, Qt::KeypadModifier, false, 1},
                       TActionKeyRow{"CtrlMinusInTheLog", Qt::Key_Minus, Qt::ControlModifier, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST_F(Keyboard, RemovingTheGroupThatHasTheFocusHandsItToTheGroupBefore) {
     Press(Qt::Key_Plus);

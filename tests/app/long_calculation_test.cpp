@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <csignal>
@@ -173,6 +174,40 @@ TEST_F(LongCalculation, RunsBehindAProgressWindowWhileTheClockTicksAndShowsWhatI
     EditSupplyVoltage(f, 1000000);
     EXPECT_FALSE(f.CalculationRunner().Running());
     EXPECT_EQ(Shown(f), ShownInPlace(f, startedAt));
+    auto inPlace = std::make_unique<TCalcState>(f.State);
+    RunSteps(*inPlace);
+    EXPECT_EQ(Computed(f.State), Computed(*inPlace));
+}
+
+// The move behind the progress window rests on a bound of the run's work: a chain whose stepping rule
+// makes more record updates than a calculation in place may (counted with the literal loop: its steps
+// times the regenerators) goes behind it.
+TEST_F(LongCalculation, ACalculationOfMoreUpdatesThanInPlaceMayMakeRunsBehindTheProgressWindow) {
+    TForm1& f = StartBroken();
+    const auto literalUpdates = [&](int32_t volts) {
+        auto s = std::make_unique<TCalcState>(f.State);
+        s->U_RP = volts;
+        s->LrpLoopOhms = ChokeLoopOhms(f.CurrentChoke());
+        RunStepsLiteral(*s);
+        return int64_t{s->StepCount} * s->NumRegs;
+    };
+    // The least supply voltage (within a few volts) whose run makes more updates than that.
+    const int64_t n = f.State.NumRegs;
+    auto volts = static_cast<int32_t>(kInPlaceRecordUpdates / (5 * n));
+    for (int64_t updates = literalUpdates(volts); updates <= kInPlaceRecordUpdates;
+         updates = literalUpdates(volts))
+        volts += static_cast<int32_t>((kInPlaceRecordUpdates - updates) / (5 * n) + 1);
+    ASSERT_LT(literalUpdates(volts), kInPlaceRecordUpdates + 20 * n);
+
+    // The steps of a calculation behind the progress window run on the worker, through the runner
+    // installed for it (the progress window itself only shows if they take a while).
+    std::atomic<int> onWorker = 0;
+    SetStepRunner([&](TCalcState& s, TCalcProgress& progress) {
+        ++onWorker;
+        RunSteps(s, progress);
+    });
+    EditSupplyVoltage(f, volts);
+    EXPECT_EQ(onWorker, 1) << volts << " V were calculated in place";
     auto inPlace = std::make_unique<TCalcState>(f.State);
     RunSteps(*inPlace);
     EXPECT_EQ(Computed(f.State), Computed(*inPlace));

@@ -5,6 +5,7 @@
 #include "calc/solver.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <memory>
 
 namespace {
+
+using dp::test::PrintTo;
 
 using ::testing::ElementsAre;
 
@@ -143,10 +146,6 @@ struct TLimitRow {
     bool redCurrent;
 };
 
-void PrintTo(const TLimitRow& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class MainWindowLimits : public MainWindow, public ::testing::WithParamInterface<TLimitRow> {};
 
 TEST_P(MainWindowLimits, BrokenLimitsTurnTheirLabelRedAndShowTheNoticeUntilTheNextCalculation) {
@@ -177,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowLimits,
                                            TLimitRow{"TenAt370With150W", 370, 10, false, true, false, false},
                                            TLimitRow{"TenAt370With75W", 370, 10, true, true, true, false},
                                            TLimitRow{"ThreeAt100", 100, 3, false, true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(MainWindow, ThreeRegeneratorsAt100VoltsLogTheirLimitsOnce) {
     SetChain(100, 3, false);

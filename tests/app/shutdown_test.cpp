@@ -4,6 +4,7 @@
 // (the message that announces it, and the one run for all the threads that give it).
 #include "app/shutdown.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/row_names.h"
 #include "util/uStrUtils.h"
 
 #include <QFile>
@@ -21,6 +22,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 using ::testing::HasSubstr;
 
@@ -119,10 +122,6 @@ struct SignalCase {
     int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ProgramEndedBySignal : public SettingsTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
@@ -144,7 +143,7 @@ TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal,
                          ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Interrupt", SIGINT},
                                            SignalCase{"HangUp", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 // A stored chain whose calculation faults under the designed choke "24 РЛ" but not under its stored
 // "16 SM": ended right after the start, the program writes back the stored choke and window.
@@ -196,10 +195,6 @@ struct MessageCase {
     bool announcesExit;
 };
 
-void PrintTo(const MessageCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ToolkitMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(ToolkitMessage, AnnouncesTheExitOnlyForALostWaylandConnection) {
@@ -232,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"QuotedInAnother", QtWarningMsg,
                     "Reported: The Wayland connection broke. Did the Wayland compositor die?", false},
         MessageCase{"Empty", QtWarningMsg, "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // The toolkit's Wayland threads and the GUI thread may announce the exit at once; each goes on to
 // its _exit as soon as it returns, so every one of them must return only after the settings are
@@ -244,10 +239,6 @@ struct RunOnceCase {
     bool guiThreadTakesEvents; // false: the GUI thread is busy and takes no request
     bool runsOnGuiThread;
 };
-
-void PrintTo(const RunOnceCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RunOnceBeforeExit : public ::testing::TestWithParam<RunOnceCase> {};
 
@@ -302,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, RunOnceBeforeExit,
                                            RunOnceCase{"ThreadsAndGuiThreadBeforeItTakesTheRequest", 3, true,
                                                        false, true},
                                            RunOnceCase{"ThreadsAndBusyGuiThread", 3, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 } // namespace
 } // namespace dp::test

@@ -1,13 +1,17 @@
 // The timer helper and the time of day without its zone.
 #include "app/uTimes.h"
+#include "tests/support/row_names.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 namespace {
+
+using dp::test::PrintTo;
 
 TEST(RestartTimer, StopsSetsTheIntervalAndStartsAgain) {
     QTimer timer;
@@ -24,12 +28,8 @@ TEST(RestartTimer, StopsSetsTheIntervalAndStartsAgain) {
 TEST(RestartTimer, RejectsANegativeIntervalAndLeavesTheTimerAlone) {
     QTimer timer;
     timer.start(1000);
-    try {
-        dp::RestartTimer(timer, -1);
-        FAIL() << "no range error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Range check error");
-    }
+    EXPECT_THAT([&] { dp::RestartTimer(timer, -1); },
+                ::testing::ThrowsMessage<std::out_of_range>(::testing::StrEq("Range check error")));
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 1000);
 }
@@ -40,9 +40,6 @@ struct TFormatRow {
     const char* stripped;
 };
 
-void PrintTo(const TFormatRow& row, std::ostream* os) {
-    *os << row.name;
-}
 class ZoneStripping : public ::testing::TestWithParam<TFormatRow> {};
 
 TEST_P(ZoneStripping, RemovesOnlyTheZone) {
@@ -59,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Times, ZoneStripping,
                                            TFormatRow{"QuotedWordKept", "H:mm:ss 'ч'. t", "H:mm:ss 'ч'."},
                                            TFormatRow{"EscapedQuote", "HH'h''t'mm t", "HH'h''t'mm"},
                                            TFormatRow{"NoZone", "HH:mm:ss", "HH:mm:ss"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST(HourWithoutLeadingZero, ShortensOnlyTheTwoDigitHourOutsideLiterals) {
     EXPECT_EQ(dp::HourWithoutLeadingZero(QStringLiteral("HH:mm:ss")), QStringLiteral("H:mm:ss"));
@@ -75,9 +72,6 @@ struct TLocaleRow {
     const char* text;
 };
 
-void PrintTo(const TLocaleRow& row, std::ostream* os) {
-    *os << row.name;
-}
 class TimeOfDay : public ::testing::TestWithParam<TLocaleRow> {};
 
 TEST_P(TimeOfDay, IsTheLocalesLongTimeWithoutTheZone) {
@@ -95,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Times, TimeOfDay,
                                            TLocaleRow{"Spanish", "es_ES", 9, 5, 7, "9:05:07"},
                                            TLocaleRow{"German", "de_DE", 9, 5, 7, "09:05:07"},
                                            TLocaleRow{"Chinese", "zh_CN", 14, 3, 27, "14:03:27"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 } // namespace

@@ -59,7 +59,9 @@ protected:
         const int n = f.State.NumRegs;
         const int i = 1 + pick(n);
         const auto number = [&](int lo, int hi) { return QString::number(lo + pick(hi - lo + 1)); };
-        const auto real = [&] { return QString::number(pick(300)) + (pick(2) ? u',' : u'.') + QString::number(pick(10)); };
+        const auto real = [&] {
+            return QString::number(pick(300)) + (pick(2) ? u',' : u'.') + QString::number(pick(10));
+        };
         const auto answer = [&](const QString& text) {
             switch (pick(8)) {
             case 0:

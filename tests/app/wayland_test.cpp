@@ -8,6 +8,7 @@
 #include "output/screenshot.h"
 #include "settings/app_settings.h"
 #include "tests/support/jpeg_decode.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 #include "util/uStrUtils.h"
 
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace {
+
+using dp::test::PrintTo;
 
 class WaylandWindow : public dp::test::StartedWindow<> {
 protected:
@@ -167,6 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TGeometryCase{"OffTheScreens",
                                     "[FSize]\nWidth=900\nHeight=600\nLeft=-5000\nTop=-5000\n",
                                     QRect(223, 273, 834, 478)}),
-    [](const ::testing::TestParamInfo<TGeometryCase>& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 } // namespace

@@ -3,6 +3,7 @@
 // computed field, the same error at the same step.
 #include "calc/regenerator.h"
 #include "calc/solver.h"
+#include "tests/support/calculation_error.h"
 #include "util/math_errors.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,6 @@ namespace dp::test {
 
 inline uint64_t Bits(double v) {
     return std::bit_cast<uint64_t>(v);
-}
-
-// Runs one solver on s; returns the error text, empty when it finished.
-inline std::string RunSolver(void (*solver)(TCalcState&), TCalcState& s) {
-    try {
-        solver(s);
-    } catch (const EMathError& e) {
-        return e.what();
-    }
-    return {};
 }
 
 // Every value a run writes, compared bit for bit; records beyond NumRegs must be untouched alike.
@@ -56,8 +47,8 @@ inline ::testing::AssertionResult SameResults(const TCalcState& fastRun, const s
 inline ::testing::AssertionResult FastMatchesLiteral(const TCalcState& s) {
     auto fastRun = std::make_unique<TCalcState>(s);
     auto literalRun = std::make_unique<TCalcState>(s);
-    const std::string fastError = RunSolver(RunSteps, *fastRun);
-    const std::string literalError = RunSolver(RunStepsLiteral, *literalRun);
+    const std::string fastError = CalculationError([&] { RunSteps(*fastRun); });
+    const std::string literalError = CalculationError([&] { RunStepsLiteral(*literalRun); });
     return SameResults(*fastRun, fastError, *literalRun, literalError);
 }
 

@@ -5,6 +5,7 @@
 #include "calc/solver_fast.h"
 #include "tests/calc/differential.h"
 #include "tests/support/chain.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,14 @@
 namespace dp {
 namespace {
 
+using dp::test::PrintTo;
+
 using fast::TStepSequence;
 
 using test::Bits;
+using test::CalculationError;
 using test::FastMatchesLiteral;
 using test::RandomChain;
-using test::RunSolver;
 using test::SameResults;
 
 std::unique_ptr<TCalcState> DefaultChain(int n, int32_t u) {
@@ -128,10 +131,6 @@ struct TZeroVoltageCase {
     const char* Error;
 };
 
-void PrintTo(const TZeroVoltageCase& row, std::ostream* os) {
-    *os << row.Name;
-}
-
 class ZeroVoltageMidRun : public ::testing::TestWithParam<TZeroVoltageCase> {};
 
 TEST_P(ZeroVoltageMidRun, FaultsAtTheSameStepWithTheSameFields) {
@@ -151,7 +150,7 @@ TEST_P(ZeroVoltageMidRun, FaultsAtTheSameStepWithTheSameFields) {
     s->Regs[1].RR = 1 - c.Choke;
     s->Regs[1].RL_P = c.Power1;
     EXPECT_TRUE(FastMatchesLiteral(*s));
-    const std::string error = RunSolver(RunSteps, *s);
+    const std::string error = CalculationError([&] { RunSteps(*s); });
     EXPECT_EQ(error, c.Error);
     EXPECT_EQ(s->StepCount, k);
     EXPECT_EQ(s->Regs[1].RL_U, 0.0);
@@ -162,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, ZeroVoltageMidRun,
                          ::testing::Values(TZeroVoltageCase{"DivisionByZero", 1.0, 0, kZeroDivideText},
                                            TZeroVoltageCase{"ZeroByZero", 0.0, 32, kInvalidOpText},
                                            TZeroVoltageCase{"NegativePower", -3.0, 48, kZeroDivideText}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         dp::test::RowNames());
 
 // Regenerator 1's voltage passes near zero; its huge power then overflows the current there.
 TEST(FastLoop, OverflowNearAZeroVoltageMatchesTheLiteralRun) {
@@ -240,10 +239,6 @@ struct TNearLimitCase {
     uint64_t Seed; // 0: the default chain
 };
 
-void PrintTo(const TNearLimitCase& row, std::ostream* os) {
-    *os << row.Name;
-}
-
 class NearTheLimit : public ::testing::TestWithParam<TNearLimitCase> {};
 
 int32_t CountOf(int64_t k) {
@@ -262,7 +257,7 @@ TEST_P(NearTheLimit, FinalStepAgreesWithTheLiteralRuleResumedNearIt) {
     RecordProperty("exact_evaluations", std::to_string(stats.ExactEvaluations));
 
     auto fastRun = std::make_unique<TCalcState>(*input);
-    const std::string fastError = RunSolver(RunSteps, *fastRun);
+    const std::string fastError = CalculationError([&] { RunSteps(*fastRun); });
     EXPECT_EQ(fastRun->StepCount, CountOf(finalStep));
 
     // The literal rule from step j on, with x as a running sum.
@@ -277,8 +272,7 @@ TEST_P(NearTheLimit, FinalStepAgreesWithTheLiteralRuleResumedNearIt) {
         ASSERT_TRUE(target > literalRun->U_Calc && !(x > target)) << "step " << j << " stops the loop";
     }
     int64_t k = j;
-    std::string literalError;
-    try {
+    const std::string literalError = CalculationError([&] {
         while (target > literalRun->U_Calc) {
             ++k;
             literalRun->StepCount = CountOf(k);
@@ -286,9 +280,7 @@ TEST_P(NearTheLimit, FinalStepAgreesWithTheLiteralRuleResumedNearIt) {
             EvaluateChain(*literalRun, x);
             if (x > target) break;
         }
-    } catch (const EMathError& e) {
-        literalError = e.what();
-    }
+    });
     EXPECT_EQ(k, finalStep);
     EXPECT_TRUE(SameResults(*fastRun, fastError, *literalRun, literalError));
 
@@ -316,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNearLimitCase{"Billion_Full", 1000000001, MaxRegs, 0},
                       TNearLimitCase{"CountLimit_Random", 429497000, 120, 16},
                       TNearLimitCase{"CountLimit_One", 429496000, 1, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    dp::test::RowNames());
 
 // ---- the enclosure ----------------------------------------------------------------------------------
 
@@ -361,10 +353,6 @@ struct THardChainCase {
     std::function<std::unique_ptr<TCalcState>()> Make;
 };
 
-void PrintTo(const THardChainCase& row, std::ostream* os) {
-    *os << row.Name;
-}
-
 class HardChains : public ::testing::TestWithParam<THardChainCase> {};
 
 TEST_P(HardChains, MatchTheLiteralRunBitForBit) {
@@ -393,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         THardChainCase{"Mixed2", [] { return Mixed(2, 190, 1000); }},
         THardChainCase{"Mixed3", [] { return Mixed(3, 60, 3000); }},
         THardChainCase{"Mixed4", [] { return Mixed(4, 20, 10000); }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    dp::test::RowNames());
 
 // The same families through many seeds of the mixed one, at a few hundred volts.
 TEST(HardChainsRandom, MixedSignsMatchTheLiteralRunBitForBit) {
@@ -442,6 +430,176 @@ TEST(NosePointChain, RunsAsLongAsTheNoseOfOneLoadBehindTheWholeLine) {
 namespace dp {
 namespace {
 
+// ---- exact ties ---------------------------------------------------------------------------------------
+//
+// The loop stops at the first step whose needed voltage reaches U_RP, equality included. Random chains
+// practically never meet U_RP exactly; these are tuned to (test::ExactTieChain), at the first step (a
+// chain that cannot be fed), early, and deep into long runs where the fast loop skips by proofs.
+
+// The power of regenerator 1 is tuned (test::ExactTieChain): it must be large enough for its share of
+// the needed voltage to exceed the overshoot of the untuned chain's final step (up to about a tenth of a
+// volt), and for a chain that cannot be fed it must carry the excess alone.
+struct TTieCase {
+    const char* Name;
+    int NumRegs;
+    int32_t U_RP;
+    int32_t Choke;
+    int32_t RR;    // every section
+    double RL_P;   // every regenerator but the first
+    double FirstP; // the first
+};
+
+class ExactTies : public ::testing::TestWithParam<TTieCase> {};
+
+TEST_P(ExactTies, StopAtTheStepThatMeetsTheSupplyVoltage) {
+    const TTieCase& c = GetParam();
+    auto chain = test::MakeChain(c.NumRegs, c.U_RP, c.Choke);
+    for (int i = 1; i <= c.NumRegs; ++i) {
+        chain->Regs[static_cast<size_t>(i)].RR = c.RR;
+        chain->Regs[static_cast<size_t>(i)].RL_P = i == 1 ? c.FirstP : c.RL_P;
+    }
+    const auto tied = test::ExactTieChain(*chain);
+    ASSERT_NE(tied, nullptr) << "no exact tie for this chain";
+    auto literal = std::make_unique<TCalcState>(*tied);
+    RunStepsLiteral(*literal);
+    ASSERT_EQ(literal->U_Calc, static_cast<double>(c.U_RP));
+    RecordProperty("final_step", std::to_string(literal->StepCount));
+
+    EXPECT_TRUE(FastMatchesLiteral(*tied));
+    auto watched = std::make_unique<TCalcState>(*tied);
+    TCalcProgress progress;
+    const std::string error = CalculationError([&] { RunSteps(*watched, progress); });
+    EXPECT_TRUE(SameResults(*watched, error, *literal, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, ExactTies,
+                         ::testing::Values(TTieCase{"FirstStep_One_U100", 1, 100, 0, 499, 5.01, 5.01},
+                                           TTieCase{"FirstStep_Ten_U370", 10, 370, 32, 256, 0.5, 150.0},
+                                           TTieCase{"FirstStep_Full_U2000", MaxRegs, 2000, 48, 20, 0.05,
+                                                    20000.0},
+                                           TTieCase{"Early_Two_U60", 2, 60, 12, 100, 1.0, 1.0},
+                                           TTieCase{"Mid_One_U371", 1, 371, 32, 256, 5.5, 5.5},
+                                           TTieCase{"Mid_Three_U370", 3, 370, 32, 256, 5.5, 5.5},
+                                           TTieCase{"Mid_Fifty_U3000", 50, 3000, 12, 120, 3.0, 3.0},
+                                           TTieCase{"Deep_One_U1000000", 1, 1000000, 0, 3000, 20.0, 20.0},
+                                           TTieCase{"Deep_Twenty_U50000", 20, 50000, 48, 900, 12.0, 12.0},
+                                           TTieCase{"Deep_Full_U5000", MaxRegs, 5000, 32, 20, 1.0, 40.0}),
+                         dp::test::RowNames());
+
+// Ordinary random chains, each tuned to a tie where it allows one (nearly all do).
+TEST(ExactTiesRandom, StopAtTheStepThatMeetsTheSupplyVoltage) {
+    constexpr int kChains = 120;
+    constexpr int64_t kWorkPerRun = 300'000; // record updates of one literal run, at most
+    int tied = 0;
+    for (uint64_t seed = 1; seed <= kChains; ++seed) {
+        std::mt19937_64 rng(seed);
+        const int32_t u = 50 + static_cast<int32_t>(rng() % 3000);
+        // Mostly chains that can be fed (a longer chain needs more than U_RP at once), some that cannot.
+        const int64_t most = std::min<int64_t>({MaxRegs, kWorkPerRun / (5 * u + 2), u / 150});
+        const int n = 1 + static_cast<int>(rng() % std::max<int64_t>(most, 1));
+        const int32_t choke = test::kChokeLoopOhms[rng() % 4];
+        auto chain = test::MakeChain(n, u, choke);
+        std::uniform_real_distribution<double> power(0.5, 20.0);
+        for (int i = 1; i <= n; ++i) {
+            chain->Regs[static_cast<size_t>(i)].RR = static_cast<int32_t>(rng() % 600);
+            chain->Regs[static_cast<size_t>(i)].RL_P = power(rng);
+        }
+        TRegenerator& first = chain->Regs[1];
+        first.RR = 100 + first.RR;
+        first.RL_P = std::max(first.RL_P, 0.3 * u / (first.RR + choke));
+        const auto tie = test::ExactTieChain(*chain);
+        if (tie == nullptr) continue;
+        ++tied;
+        ASSERT_TRUE(FastMatchesLiteral(*tie))
+            << "seed " << seed << ", U_RP " << u << ", " << n << " regenerators";
+    }
+    EXPECT_GT(tied, kChains * 9 / 10);
+}
+
+// The other stop, x passing U_RP: from 35.5 V the running sum meets 71 V exactly (the only supply
+// voltage below 3000 V where it does) and the loop goes on for one more step. A negative section keeps
+// the needed voltage below x.
+TEST(ExactTies, XMeetingTheSupplyVoltageStepsOnOnce) {
+    auto s = test::MakeChain(1, 71, 0);
+    s->Regs[1].RR = -1;
+    s->Regs[1].RL_P = 1.0;
+    auto literal = std::make_unique<TCalcState>(*s);
+    RunStepsLiteral(*literal);
+    const TStepSequence seq(35.5, 71.0);
+    ASSERT_EQ(seq.At(literal->StepCount - 1), 71.0) << "the step before the last meets U_RP exactly";
+    ASSERT_GT(literal->Regs[1].RL_U, 71.0);
+    EXPECT_TRUE(FastMatchesLiteral(*s));
+}
+
+} // namespace
+} // namespace dp
+
+namespace dp {
+namespace {
+
+// ---- the bound on a run's work ------------------------------------------------------------------------
+//
+// MostRecordUpdates decides whether the window calculates in place or behind the progress window, so it
+// must never fall short of what a run does. Counted here: the literal rule's steps times the
+// regenerators (a step updates every record once) and the fast loop's exact evaluations times the
+// regenerators. The rule steps longest where nothing is drawn: the needed voltage is then x itself, and
+// the loop runs until x passes U_RP, about 5 * U_RP + 1 steps. That is the worst case of a supply voltage
+// and a size, so the bound lies close above it there.
+
+struct TBoundCase {
+    const char* Name;
+    std::function<std::unique_ptr<TCalcState>()> Make;
+    bool Longest; // the chain takes the most steps its supply voltage allows
+};
+
+class RecordUpdateBound : public ::testing::TestWithParam<TBoundCase> {};
+
+std::unique_ptr<TCalcState> Unloaded(int n, int32_t u) {
+    auto s = test::MakeChain(n, u);
+    for (int i = 1; i <= n; ++i) s->Regs[static_cast<size_t>(i)].RL_P = 0.0;
+    return s;
+}
+
+TEST_P(RecordUpdateBound, CoversTheCountedUpdatesOfBothLoops) {
+    const auto s = GetParam().Make();
+    const int64_t bound = MostRecordUpdates(*s);
+    const int64_t n = s->NumRegs;
+
+    auto literal = std::make_unique<TCalcState>(*s);
+    RunStepsLiteral(*literal);
+    const int64_t literalUpdates = int64_t{literal->StepCount} * n;
+    EXPECT_LE(literalUpdates, bound);
+
+    const TStepSequence seq(s->U_RP / 2.0, s->U_RP);
+    fast::TSearchStats stats;
+    fast::FindFinalStep(*s, seq, &stats);
+    EXPECT_LE(stats.ExactEvaluations * n, bound);
+
+    if (GetParam().Longest) {
+        EXPECT_EQ(literal->StepCount, seq.FirstAbove());
+        EXPECT_LE(bound, 2 * literalUpdates + 10000) << "the bound of the longest run lies close above it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RecordUpdateBound,
+    ::testing::Values(TBoundCase{"Unloaded_One_U1", [] { return Unloaded(1, 1); }, true},
+                      TBoundCase{"Unloaded_Seven_U73", [] { return Unloaded(7, 73); }, true},
+                      TBoundCase{"Unloaded_One_U1000000", [] { return Unloaded(1, 1000000); }, true},
+                      TBoundCase{"Unloaded_Full_U2000", [] { return Unloaded(MaxRegs, 2000); }, true},
+                      TBoundCase{"Unloaded_Fifty_U30001", [] { return Unloaded(50, 30001); }, true},
+                      TBoundCase{"Loaded_Three_U370", [] { return test::MakeChain(3, 370); }, false},
+                      TBoundCase{"NosePoint", [] { return test::NosePointChain(120, 60000, 1e-2); }, false},
+                      TBoundCase{"CancellingPair",
+                                 [] { return test::CancellingPairChain(12, 20000, true, 1e-3); }, false}),
+    dp::test::RowNames());
+
+} // namespace
+} // namespace dp
+
+namespace dp {
+namespace {
+
 // ---- a watched run -------------------------------------------------------------------------------------
 
 // Watching changes nothing: the same bits as the unwatched run, and at the end every step looked at.
@@ -461,13 +619,8 @@ TEST(WatchedRun, GivesTheUnwatchedResultsAndReportsTheWholeSearch) {
         auto watched = std::make_unique<TCalcState>(*chains[i]);
         auto plain = std::make_unique<TCalcState>(*chains[i]);
         TCalcProgress progress;
-        std::string watchedError;
-        try {
-            RunSteps(*watched, progress);
-        } catch (const EMathError& e) {
-            watchedError = e.what();
-        }
-        const std::string plainError = RunSolver(RunSteps, *plain);
+        const std::string watchedError = CalculationError([&] { RunSteps(*watched, progress); });
+        const std::string plainError = CalculationError([&] { RunSteps(*plain); });
         ASSERT_TRUE(SameResults(*watched, watchedError, *plain, plainError)) << "chain " << i;
         if (watchedError.empty() && chains[i]->U_RP > 0) {
             EXPECT_EQ(progress.Done(), progress.Total()) << i;

@@ -1,7 +1,9 @@
 #include "calc/solver.h"
 
 #include "tests/calc/differential.h"
+#include "tests/support/calculation_error.h"
 #include "tests/support/chain.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -16,6 +18,9 @@
 namespace dp {
 namespace {
 
+using dp::test::PrintTo;
+
+using test::CalculationError;
 using test::MakeChain;
 using test::SameResults;
 
@@ -39,10 +44,6 @@ struct TWorkedExample {
     double U_Calc;
     std::vector<TFieldValue> Fields;
 };
-
-void PrintTo(const TWorkedExample& row, std::ostream* os) {
-    *os << row.Name;
-}
 
 constexpr auto U = &TRegenerator::RL_U;
 constexpr auto RLI = &TRegenerator::RL_I;
@@ -76,20 +77,28 @@ const TWorkedExample kWorkedExamples[] = {
     {"Negative", -5, 3, 0, NAN, 0.0, {{3, U, -1.0}, {1, RRI, -1.0}}},
 };
 
-// How one calculation is run: the reference loop, the fast loop, or the whole Calculate.
+// How one calculation is run: the reference loop, the fast loop (also watched, as on the window's
+// worker), or the whole Calculate with the choke of the chain's loop resistance.
 struct Runner {
     const char* name;
     void (*run)(TCalcState&);
 };
 
-void PrintTo(const Runner& row, std::ostream* os) {
-    *os << row.name;
+TChoke ChokeOf(int32_t loopOhms) {
+    for (TChoke c : {TChoke::R24, TChoke::R16, TChoke::R6, TChoke::None})
+        if (ChokeLoopOhms(c) == loopOhms) return c;
+    throw std::invalid_argument("no choke of that loop resistance");
 }
 
 const Runner kRunners[] = {
     {"Literal", RunStepsLiteral},
     {"Fast", RunSteps},
-    {"Calculate", [](TCalcState& s) { Calculate(s, false, TChoke::R16); }},
+    {"Watched",
+     [](TCalcState& s) {
+         TCalcProgress progress;
+         RunSteps(s, progress);
+     }},
+    {"Calculate", [](TCalcState& s) { Calculate(s, false, ChokeOf(s.LrpLoopOhms)); }},
 };
 
 class WorkedExampleTest : public ::testing::TestWithParam<std::tuple<Runner, TWorkedExample>> {};
@@ -124,10 +133,24 @@ TEST_P(WorkedExampleTest, MatchesTheExampleAndTheReferenceBits) {
 INSTANTIATE_TEST_SUITE_P(Examples, WorkedExampleTest,
                          ::testing::Combine(::testing::ValuesIn(kRunners),
                                             ::testing::ValuesIn(kWorkedExamples)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).Name;
-                         });
+                         dp::test::RowNames());
+
+// An exact tie: one regenerator of 499 ohms and 5.01 W without chokes, held at 50.1 V, draws 0.1 A and
+// drops 49.9 V on its section, so the chain needs exactly 100 V at the first step. At 100 V the loop
+// stops there: the chain cannot be fed.
+class ExactTieTest : public ::testing::TestWithParam<Runner> {};
+
+TEST_P(ExactTieTest, StopsAtTheFirstStepThatNeedsExactlyTheSupplyVoltage) {
+    auto s = MakeChain(1, 100, 0);
+    s->Regs[1].RR = 499;
+    s->Regs[1].RL_P = 5.01;
+    GetParam().run(*s);
+    EXPECT_EQ(s->StepCount, 1);
+    EXPECT_EQ(s->U_Calc, 100.0);
+    EXPECT_EQ(s->Regs[1].RL_U, 50.0 + U_Step);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, ExactTieTest, ::testing::ValuesIn(kRunners), dp::test::RowNames());
 
 // The final step is the first one at which the chain needs at least U_RP: one step less falls short.
 TEST(SolverStopRule, FinalStepIsTheFirstThatReachesTheSupply) {
@@ -184,10 +207,6 @@ struct ChokeCase {
     int32_t ohms;
 };
 
-void PrintTo(const ChokeCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class ChokeTest : public ::testing::TestWithParam<ChokeCase> {};
 
 TEST_P(ChokeTest, AddsItsLoopResistanceToEverySection) {
@@ -203,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Chokes, ChokeTest,
                          ::testing::Values(ChokeCase{"R24", TChoke::R24, 48},
                                            ChokeCase{"R16", TChoke::R16, 32}, ChokeCase{"R6", TChoke::R6, 12},
                                            ChokeCase{"None", TChoke::None, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 // ---- Empty table ------------------------------------------------------------------------------------
 
@@ -263,10 +282,6 @@ struct ResistanceCase {
     int32_t ohms;
 };
 
-void PrintTo(const ResistanceCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class LineResistanceTest : public ::testing::TestWithParam<ResistanceCase> {};
 
 TEST_P(LineResistanceTest, RoundsOnceToWholeOhms) {
@@ -282,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Sections, LineResistanceTest,
                                            ResistanceCase{"NegativeLength", -10, 1.2, -159},
                                            ResistanceCase{"NegativeDiameter", 10, -1.2, 159},
                                            ResistanceCase{"NearInt32Max", 1.3e8, 1.2, 2070063694}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 struct ResistanceFaultCase {
     const char* name;
@@ -291,19 +306,11 @@ struct ResistanceFaultCase {
     const char* message;
 };
 
-void PrintTo(const ResistanceFaultCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class LineResistanceFaultTest : public ::testing::TestWithParam<ResistanceFaultCase> {};
 
 TEST_P(LineResistanceFaultTest, Throws) {
-    try {
-        LineResistance(GetParam().length, GetParam().diameter);
-        FAIL() << "no error";
-    } catch (const EMathError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-    }
+    EXPECT_EQ(CalculationError([] { LineResistance(GetParam().length, GetParam().diameter); }),
+              GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResistanceFaultCase{"AbsurdlyThin", 1e300, 1e-300, kIntOverflowText},
                       ResistanceFaultCase{"NotANumber", NAN, 1.2, kInvalidOpText},
                       ResistanceFaultCase{"InfiniteLength", INFINITY, 1.2, kOverflowText}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 } // namespace
 } // namespace dp

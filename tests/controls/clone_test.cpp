@@ -3,6 +3,7 @@
 #include "controls/controls.h"
 #include "schematic/uClonesNew.h"
 #include "tests/controls/test_util.h"
+#include "tests/support/row_names.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@ using dp::CloneControl;
 using dp::test::Click;
 
 namespace {
+
+using dp::test::PrintTo;
 
 // The main window in small: it owns every control; the schematic area shows the clones.
 class CloneFixture {
@@ -48,10 +51,6 @@ struct KindCase {
     // Checks the clone against its template: what is copied and what is not.
     std::function<void(QWidget* tmpl, QWidget* clone, CloneFixture&)> check;
 };
-
-void PrintTo(const KindCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 int handlerCalls = 0;
 QObject* lastSender = nullptr;
@@ -470,8 +469,7 @@ TEST_P(CloneKind, CopiesItsListAndNothingElse) {
     GetParam().check(tmpl, clone, f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CloneKind, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, CloneKind, ::testing::ValuesIn(kKinds), dp::test::RowNames());
 
 // ---- refused kinds
 
@@ -501,10 +499,6 @@ struct RefusedCase {
     std::function<QWidget*(dp::TOwner*)> make;
 };
 
-void PrintTo(const RefusedCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class CloneRefused : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(CloneRefused, YieldsNoControlAndLeavesOwnerUnchanged) {
@@ -529,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"Memo", [](dp::TOwner*) { return new QPlainTextEdit; }},
                       RefusedCase{"ScrollBox", [](dp::TOwner*) { return new QScrollArea; }},
                       RefusedCase{"PlainQLabel", [](dp::TOwner*) { return new QLabel; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- position rule
 
@@ -538,10 +532,6 @@ struct PositionCase {
     int newTop, newLeft;
     QPoint expected; // x, y
 };
-
-void PrintTo(const PositionCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ClonePosition : public ::testing::TestWithParam<PositionCase> {};
 
@@ -563,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, ClonePosition,
                                            PositionCase{"Zero", 0, 0, QPoint(0, 0)},
                                            PositionCase{"TemplateTopNewLeft", -1, 0, QPoint(0, 104)},
                                            PositionCase{"NewTopTemplateLeft", 5, -1, QPoint(192, 5)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST(ClonePosition, ParentlessTemplateClonesTheSameWay) {
     CloneFixture f;
@@ -582,10 +572,6 @@ struct VisibilityCase {
     bool templateVisible;
     bool cloneVisible;
 };
-
-void PrintTo(const VisibilityCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class CloneVisibility : public ::testing::TestWithParam<VisibilityCase> {};
 
@@ -607,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
         VisibilityCase{"HiddenImage", [](dp::TOwner* o) { return new TImage(o); }, false, false},
         VisibilityCase{"VisibleImage", [](dp::TOwner* o) { return new TImage(o); }, true, true},
         VisibilityCase{"HiddenRadio", [](dp::TOwner* o) { return new TRadioButton(o); }, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- by value and shared
 

@@ -3,6 +3,7 @@
 #include "controls/controls.h"
 #include "tests/controls/test_util.h"
 
+#include "tests/support/row_names.h"
 #include "util/uStrUtils.h"
 
 #include <QFontMetrics>
@@ -22,6 +23,8 @@ using dp::test::Render;
 using dp::test::SendMouse;
 
 namespace {
+
+using dp::test::PrintTo;
 
 // ---- owner model
 
@@ -508,10 +511,6 @@ struct ShapeCase {
     int width, height, pen;
 };
 
-void PrintTo(const ShapeCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class ShapeDrawing : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ShapeDrawing, OutlineAndFillOnWholePixels) {
@@ -543,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShapeDrawing,
                                            ShapeCase{"VerticalWire", stRectangle, 3, 124, 3},
                                            ShapeCase{"RoundedWire", stRoundRect, 241, 3, 3},
                                            ShapeCase{"ThickFrame", stRectangle, 30, 20, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST(Shape, PenAsWideAsShapeIsSolidBar) {
     TShape line;

@@ -2,6 +2,7 @@
 // the folder as it was.
 #include "output/jpeg/jpeg_writer.h"
 #include "tests/support/jpeg_decode.h"
+#include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -29,6 +30,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using dp::test::PrintTo;
 
 // ---- pictures ---------------------------------------------------------------------------------
 
@@ -174,10 +177,6 @@ struct TRoundTripCase {
     double maxMeanError; // narrow pictures lose more at the bar edges to chroma subsampling
 };
 
-void PrintTo(const TRoundTripCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class JpegRoundTripTest : public JpegWriterTest, public ::testing::WithParamInterface<TRoundTripCase> {};
 
 TEST_P(JpegRoundTripTest, DecodesCloseToTheSourceAndLeavesOnlyTheFile) {
@@ -209,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, JpegRoundTripTest,
                                            TRoundTripCase{"OnePixel", 1, 1, 0, 2.0},
                                            TRoundTripCase{"NotMultipleOfBlock", 131, 21, 2, 8.0},
                                            TRoundTripCase{"OneRow", 300, 1, 0, 4.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 // ---- replacing ---------------------------------------------------------------------------------
 
@@ -291,10 +290,6 @@ struct TBadArgumentsCase {
     int quality;
 };
 
-void PrintTo(const TBadArgumentsCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class JpegBadArgumentsTest : public JpegWriterTest,
                              public ::testing::WithParamInterface<TBadArgumentsCase> {};
 
@@ -317,17 +312,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegBadArgumentsTest,
                                            TBadArgumentsCase{"StrideShorterThanRow", 10, 10, -1, false, 80},
                                            TBadArgumentsCase{"QualityZero", 10, 10, 0, false, 0},
                                            TBadArgumentsCase{"QualityAbove100", 10, 10, 0, false, 101}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 struct TBadPathCase {
     const char* name;
     const char* path; // relative to the test's folder
     bool targetIsFolder;
 };
-
-void PrintTo(const TBadPathCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class JpegBadPathTest : public JpegWriterTest, public ::testing::WithParamInterface<TBadPathCase> {};
 
@@ -350,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegBadPathTest,
                                                         false},
                                            TBadPathCase{"TargetIsAFolder", "sub/shot.jpg", true},
                                            TBadPathCase{"NoFileName", "sub/", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(JpegWriterTest, EmptyPathFails) {
     std::string error;

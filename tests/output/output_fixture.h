@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dp::test {
@@ -41,16 +43,21 @@ public:
         if (whileSaveDialogOpen) whileSaveDialogOpen();
         return ScriptedDialogs::SaveFileName(parent, initialDir, proposedName);
     }
-    void AnswerPrinterSetupToPdf(const QString& file) {
+    // Confirms the next printer setup with printing into file; with a page layout, the user also chose
+    // that paper, orientation and margins in the dialog.
+    void AnswerPrinterSetupToPdf(const QString& file, const std::optional<QPageLayout>& layout = {}) {
         AnswerPrinterSetup(true);
-        pdfFiles_.push_back(file);
+        pdfFiles_.push_back({file, layout});
     }
     bool PrinterSetup(QPrinter& printer, QWidget* parent) override {
         printers_.push_back(&printer);
         const bool confirmed = ScriptedDialogs::PrinterSetup(printer, parent);
         if (confirmed && !pdfFiles_.empty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdfFiles_.front());
+            printer.setOutputFileName(pdfFiles_.front().first);
+            if (pdfFiles_.front().second) {
+                EXPECT_TRUE(printer.setPageLayout(*pdfFiles_.front().second));
+            }
             pdfFiles_.pop_front();
         }
         return confirmed;
@@ -59,7 +66,7 @@ public:
     const std::vector<QPrinter*>& Printers() const { return printers_; }
 
 private:
-    std::deque<QString> pdfFiles_;
+    std::deque<std::pair<QString, std::optional<QPageLayout>>> pdfFiles_;
     std::vector<QPrinter*> printers_;
 };
 

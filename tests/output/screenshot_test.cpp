@@ -1,10 +1,13 @@
-// The schematic screenshot: file names, the save dialog, the messages, and the JPEG file itself,
-// decoded back and compared with what the window shows.
+// The schematic screenshot from the window: the name from the window's count and the folder of the
+// moment, the Shift key that asks for a name, the save dialog's defaults, and the JPEG file decoded back
+// and compared with what the window shows. What the writer does with a name (messages, failures,
+// replacing) is tested on the writer alone (screenshot_writer_test.cpp).
 #include "output/screenshot.h"
 
 #include "controls/controls.h"
 #include "tests/output/jpeg_reading.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/row_names.h"
 
 #include <QFile>
 #include <QImage>
@@ -19,14 +22,12 @@
 namespace dp::test {
 namespace {
 
+using dp::test::PrintTo;
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 const QString kSaved = QStringLiteral("Файл сохранен: ");
-
-QString NotSavedText(const QString& name) {
-    return QStringLiteral("Файл не сохранен, т.к. не найден путь:") + QChar(13) + u'"' + name + u'"';
-}
 
 // Mean absolute difference per colour channel between a decoded file and a picture of its size.
 double MeanAbsoluteError(const TJpegFile& file, const QImage& picture) {
@@ -49,10 +50,6 @@ struct TNameCase {
     int regenerators;
     const char* file;
 };
-void PrintTo(const TNameCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class DefaultNameTest : public ScreenshotTest, public ::testing::WithParamInterface<TNameCase> {};
 
 TEST_P(DefaultNameTest, GoesIntoTheCurrentDirectoryOfTheMoment) {
@@ -67,8 +64,6 @@ TEST_P(DefaultNameTest, GoesIntoTheCurrentDirectoryOfTheMoment) {
     EXPECT_THAT(Files(), IsEmpty()) << "nothing lands in the start-up folder";
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text, kSaved + expected);
-    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Information"));
-    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Information);
     EXPECT_THAT(dialogs_->SaveRequests(), IsEmpty());
     EXPECT_THAT(dialogs_->Sleeps(), IsEmpty());
     EXPECT_THAT(errors_, IsEmpty());
@@ -77,32 +72,7 @@ TEST_P(DefaultNameTest, GoesIntoTheCurrentDirectoryOfTheMoment) {
 INSTANTIATE_TEST_SUITE_P(Regenerators, DefaultNameTest,
                          ::testing::Values(TNameCase{"One", 1, "SCR_1R.jpg"},
                                            TNameCase{"Twelve", 12, "SCR_12R.jpg"}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ScreenshotName, JoinsFolderCountAndSuffix) {
-    EXPECT_EQ(DefaultScreenshotName(QStringLiteral("/home/user/work"), 12),
-              QStringLiteral("/home/user/work/SCR_12R.jpg"));
-    EXPECT_EQ(DefaultScreenshotName(QStringLiteral("/"), 200), QStringLiteral("//SCR_200R.jpg"));
-}
-
-TEST_F(ScreenshotTest, SecondScreenshotReplacesTheFirstWithoutAsking) {
-    ShowWithRegenerators(1);
-    Click(form_->ButScr, kOnButton);
-    ASSERT_TRUE(QFile::exists(Path("SCR_1R.jpg")));
-    // Something else under that name meanwhile: the second screenshot replaces it whole.
-    {
-        QFile f(Path("SCR_1R.jpg"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("not a picture");
-    }
-    Click(form_->ButScr, kOnButton);
-
-    ASSERT_EQ(dialogs_->Messages().size(), 2u);
-    for (const TRecordedMessage& m : dialogs_->Messages()) EXPECT_EQ(m.text, kSaved + Path("SCR_1R.jpg"));
-    EXPECT_THAT(Files(), ElementsAre(QStringLiteral("SCR_1R.jpg")));
-    EXPECT_TRUE(ReadJpeg(Path("SCR_1R.jpg")).has_value());
-    EXPECT_THAT(dialogs_->SaveRequests(), IsEmpty());
-}
+                         dp::test::RowNames());
 
 // ---- the Shift key at the mouse-down --------------------------------------------------------------
 
@@ -112,10 +82,6 @@ struct TShiftCase {
     Qt::KeyboardModifiers modifiers;
     bool asks;
 };
-void PrintTo(const TShiftCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class MouseDownTest : public ScreenshotTest, public ::testing::WithParamInterface<TShiftCase> {};
 
 TEST_P(MouseDownTest, ShiftDecidesWhetherTheNextScreenshotAsks) {
@@ -140,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Qt::ShiftModifier | Qt::ControlModifier, true},
                       TShiftCase{"RightWithShift", Qt::RightButton, Qt::ShiftModifier, true},
                       TShiftCase{"MiddleAlone", Qt::MiddleButton, Qt::NoModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST_F(ScreenshotTest, ShiftReleasedBeforeTheButtonStillAsks) {
     ShowWithRegenerators(1);
@@ -159,19 +125,6 @@ TEST_F(ScreenshotTest, ShiftPressedOnlyAfterTheMouseDownDoesNotAsk) {
 
 // ---- the save dialog ----------------------------------------------------------------------------
 
-TEST_F(ScreenshotTest, ChosenNameIsUsedUnchangedAfterAPause) {
-    ShowWithRegenerators(1);
-    dialogs_->AnswerSaveFileName(Path("picture"));
-    Click(form_->ButScr, kOnButton, Qt::ShiftModifier, Qt::NoModifier);
-
-    EXPECT_THAT(Files(), ElementsAre(QStringLiteral("picture"))) << "no extension is added";
-    EXPECT_TRUE(ReadJpeg(Path("picture")).has_value());
-    EXPECT_THAT(dialogs_->Sleeps(), ElementsAre(500));
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text, kSaved + Path("picture"));
-    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Information);
-}
-
 TEST_F(ScreenshotTest, DialogProposesTheStartUpNameFirstThenTheLastChosen) {
     ShowWithRegenerators(1);
     dialogs_->AnswerSaveFileName(Path("first.jpg"));
@@ -187,51 +140,12 @@ TEST_F(ScreenshotTest, DialogProposesTheStartUpNameFirstThenTheLastChosen) {
     EXPECT_THAT(dialogs_->Sleeps(), ElementsAre(500, 500));
 }
 
-TEST_F(ScreenshotTest, CancelledDialogDoesNothing) {
-    ShowWithRegenerators(1);
-    dialogs_->CancelSaveFileName();
-    Click(form_->ButScr, kOnButton, Qt::ShiftModifier, Qt::NoModifier);
-
-    EXPECT_THAT(Files(), IsEmpty());
-    EXPECT_THAT(dialogs_->Messages(), IsEmpty());
-    EXPECT_THAT(dialogs_->Sleeps(), IsEmpty());
-    EXPECT_THAT(errors_, IsEmpty());
-}
-
-TEST_F(ScreenshotTest, MissingFolderGivesTheWarningWithTheNameInQuotes) {
-    ShowWithRegenerators(1);
-    const QString name = Path("missing/shot.jpg");
-    dialogs_->AnswerSaveFileName(name);
-    Click(form_->ButScr, kOnButton, Qt::ShiftModifier, Qt::NoModifier);
-
-    EXPECT_THAT(Files(), IsEmpty());
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text, NotSavedText(name));
-    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Warning"));
-    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Warning);
-    EXPECT_THAT(errors_, IsEmpty());
-}
-
-TEST_F(ScreenshotTest, UnwritableTargetGivesTheSameWarning) {
-    ShowWithRegenerators(1);
-    // A folder in the way of the file: the write fails whatever the user's rights.
-    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("SCR_1R.jpg")));
-    Click(form_->ButScr, kOnButton);
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text, NotSavedText(Path("SCR_1R.jpg")));
-    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Warning);
-}
-
 // ---- the picture --------------------------------------------------------------------------------
 
 struct TSizeCase {
     const char* name;
     int clientWidth; // 818 is the design width
 };
-void PrintTo(const TSizeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PictureTest : public ScreenshotTest, public ::testing::WithParamInterface<TSizeCase> {};
 
 TEST_P(PictureTest, IsAColourBaselineJfifOfTheStripAtQuality80) {
@@ -259,7 +173,7 @@ TEST_P(PictureTest, IsAColourBaselineJfifOfTheStripAtQuality80) {
 INSTANTIATE_TEST_SUITE_P(Widths, PictureTest,
                          ::testing::Values(TSizeCase{"Design", 818}, TSizeCase{"Wider", 1100},
                                            TSizeCase{"Narrower", 500}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(ScreenshotTest, StripLiesBetweenTheTopOfTheScrollBoxAndTheGroupBoxes) {
     ShowWithRegenerators(1);

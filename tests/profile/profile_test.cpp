@@ -1,4 +1,5 @@
 #include "settings/profile/profile.h"
+#include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -22,6 +23,8 @@
 
 namespace dp {
 namespace {
+
+using dp::test::PrintTo;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -61,10 +64,6 @@ struct ReadCase {
     bool found;
     std::string value; // when found
 };
-
-void PrintTo(const ReadCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string Repeat(char c, std::size_t n) {
     return std::string(n, c);
@@ -161,8 +160,7 @@ TEST_P(ReadTable, EveryReaderGivesTheSameAnswer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, ReadTable, ::testing::ValuesIn(ReadCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Profile, ReadTable, ::testing::ValuesIn(ReadCases()), dp::test::RowNames());
 
 TEST(ProfileRead, NoFileIsMissingNotAnError) {
     TempDir dir;
@@ -331,10 +329,6 @@ std::vector<WriteCase> WriteCases() {
     };
 }
 
-void PrintTo(const WriteCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WriteTable : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteTable, ChangesOnlyTheKeysLine) {
@@ -352,8 +346,7 @@ TEST_P(WriteTable, ChangesOnlyTheKeysLine) {
     EXPECT_EQ(inMemory.Text(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profile, WriteTable, ::testing::ValuesIn(WriteCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Profile, WriteTable, ::testing::ValuesIn(WriteCases()), dp::test::RowNames());
 
 TEST(ProfileWrite, CreatesMissingFileWithDefaultPermissions) {
     TempDir dir;
@@ -492,10 +485,6 @@ struct BatchCase {
     std::string before;
 };
 
-void PrintTo(const BatchCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BatchTable : public ::testing::TestWithParam<BatchCase> {};
 
 TEST_P(BatchTable, EqualsOneWriteAfterAnother) {
@@ -538,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       "RR=3\r\n\0\xff\r\n[REG1]"s},
                       BatchCase{"LoneCr", "[OTHER]\rA=0\r"},
                       BatchCase{"MostlyLoneCrWithLf", "[OTHER]\rA=0\r\r\r[REG2]\rRR=1\n\n[REG1]\r"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST(ProfileBatch, WriterWithoutChangesRewritesSameBytes) {
     TempDir dir;

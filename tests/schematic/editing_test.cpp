@@ -4,12 +4,15 @@
 
 #include "calc/solver.h"
 #include "schematic/uClonesNew.h"
+#include "tests/support/row_names.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+using dp::test::PrintTo;
 
 using dp::test::SchematicWindow;
 
@@ -36,10 +39,6 @@ struct EditCase {
     const char* lengthText; // LabR_L of regenerator 2 after the calculation
     const char* powerText;  // LabRL_P of regenerator 2 after the calculation
 };
-
-void PrintTo(const EditCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 constexpr Dialog kResistance{"Ввод сопротивления участка", "Ом", "256"};
 constexpr Dialog kResistanceComputed{"Ввод сопротивления участка", "Ом", "159"};
@@ -162,8 +161,7 @@ const EditCase kEditCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Schematic, Editing, ::testing::ValuesIn(kEditCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schematic, Editing, ::testing::ValuesIn(kEditCases), dp::test::RowNames());
 
 using EditingErrors = Editing;
 

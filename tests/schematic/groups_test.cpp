@@ -1,62 +1,42 @@
 // Regenerator groups: the eleven copies of every group, where they lie, in which order they are made
 // and destroyed, the wires, the scroll extent, and the "+" and "-" buttons.
+#include "tests/schematic/designed_group.h"
 #include "tests/schematic/schematic_fixture.h"
+#include "tests/support/row_names.h"
 
 #include <QScrollBar>
 #include <gmock/gmock.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using dp::test::PrintTo;
+
 using dp::test::SchematicWindow;
 
-// One control of a group: where the group table puts it, relative to the group's origin X.
-struct GroupControl {
-    const char* name;
-    std::function<QWidget*(const dp::TRegenerator&)> field;
-    int leftFromX;
-    int top;
-    int width; // 0: sized to its text
-    int height;
-};
-
-const std::vector<GroupControl>& GroupTable() {
-    static const std::vector<GroupControl> table = {
-        {"shRR", [](const dp::TRegenerator& r) -> QWidget* { return r.shRR; }, 44, 40, 40, 16},
-        {"LabR_UI", [](const dp::TRegenerator& r) -> QWidget* { return r.LabR_UI; }, 44, 23, 0, 0},
-        {"LabR_L", [](const dp::TRegenerator& r) -> QWidget* { return r.LabR_L; }, 20, 56, 0, 0},
-        {"LabR", [](const dp::TRegenerator& r) -> QWidget* { return r.LabR; }, 50, 42, 0, 0},
-        {"LineReg", [](const dp::TRegenerator& r) -> QWidget* { return r.LineReg; }, 126, 48, 3, 124},
-        {"ShRL", [](const dp::TRegenerator& r) -> QWidget* { return r.ShRL; }, 100, 104, 65, 41},
-        {"LabRL_P", [](const dp::TRegenerator& r) -> QWidget* { return r.LabRL_P; }, 108, 109, 57, 44},
-        {"LabRL_I", [](const dp::TRegenerator& r) -> QWidget* { return r.LabRL_I; }, 138, 88, 0, 0},
-        {"LabRL_U", [](const dp::TRegenerator& r) -> QWidget* { return r.LabRL_U; }, 114, 36, 0, 0},
-        {"imLRP_A", [](const dp::TRegenerator& r) -> QWidget* { return r.imLRP_A; }, 16, 44, 25, 15},
-        {"imLRP_B", [](const dp::TRegenerator& r) -> QWidget* { return r.imLRP_B; }, 96, 44, 25, 15},
-    };
-    return table;
-}
+using dp::test::kDesignedDestruction;
+using dp::test::kDesignedGroup;
+using dp::test::TDesignedCopy;
 
 std::vector<QWidget*> GroupControls(const dp::TRegenerator& r) {
     std::vector<QWidget*> controls;
-    for (const GroupControl& c : GroupTable()) controls.push_back(c.field(r));
+    for (const TDesignedCopy& c : kDesignedGroup) controls.push_back(c.copy(r));
     return controls;
 }
 
-// The group of regenerator n lies where the group table puts it, X = 48 + 130 (n - 1), and shows.
+// The group of regenerator n lies where the design puts it, X = 48 + 130 (n - 1), and shows.
 void ExpectGroupInPlace(const TForm1& form, int n) {
     const dp::TRegenerator& r = form.State.Regs.at(static_cast<size_t>(n));
     const int x = 48 + 130 * (n - 1);
-    for (const GroupControl& c : GroupTable()) {
+    for (const TDesignedCopy& c : kDesignedGroup) {
         SCOPED_TRACE(std::string(c.name) + " of regenerator " + std::to_string(n));
-        QWidget* w = c.field(r);
+        QWidget* w = c.copy(r);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget(), form.PanelSch->Content());
         EXPECT_EQ(w->x(), x + c.leftFromX);
-        EXPECT_EQ(w->y(), c.top);
+        EXPECT_EQ(w->y(), c.windowTop);
         if (c.width != 0) {
             EXPECT_EQ(w->size(), QSize(c.width, c.height));
         }
@@ -113,20 +93,14 @@ TEST_F(SchematicWindow, CopiesAreDrawnInTheOrderOfCreationOverEveryDesignControl
 TEST_F(SchematicWindow, DeleteDestroysTheLastGroupInItsOrderAndClearsTheReferences) {
     StartWith(3);
     std::vector<std::string> destroyed;
-    const std::vector<std::pair<const char*, QWidget*>> watched = {
-        {"imLRP_B", Reg(3).imLRP_B}, {"LabRL_P", Reg(3).LabRL_P}, {"LineReg", Reg(3).LineReg},
-        {"shRR", Reg(3).shRR},       {"ShRL", Reg(3).ShRL},       {"LabR_UI", Reg(3).LabR_UI},
-        {"LabR", Reg(3).LabR},       {"LabR_L", Reg(3).LabR_L},   {"LabRL_U", Reg(3).LabRL_U},
-        {"LabRL_I", Reg(3).LabRL_I}, {"imLRP_A", Reg(3).imLRP_A},
-    };
-    for (const auto& [name, w] : watched)
-        QObject::connect(w, &QObject::destroyed, [&destroyed, n = name] { destroyed.emplace_back(n); });
+    for (const TDesignedCopy& c : kDesignedGroup)
+        QObject::connect(c.copy(Reg(3)), &QObject::destroyed,
+                         [&destroyed, &c] { destroyed.emplace_back(c.name); });
     Reg(3).RR = 777;
 
     dp::DeleteRegenerator(form_->Schematic, form_->State);
 
-    EXPECT_THAT(destroyed, ::testing::ElementsAre("LineReg", "shRR", "ShRL", "LabR_UI", "LabR", "LabR_L",
-                                                  "LabRL_U", "LabRL_I", "LabRL_P", "imLRP_A", "imLRP_B"));
+    EXPECT_EQ(destroyed, std::vector<std::string>(kDesignedDestruction.begin(), kDesignedDestruction.end()));
     EXPECT_EQ(NumRegs(), 2);
     for (QWidget* w : GroupControls(Reg(3))) EXPECT_EQ(w, nullptr);
     EXPECT_EQ(Reg(3).RR, 777); // the values stay in the table
@@ -142,10 +116,6 @@ struct ButtonSequence {
     const char* clicks;
     int count;
 };
-
-void PrintTo(const ButtonSequence& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class ButtonSequences : public SchematicWindow, public ::testing::WithParamInterface<ButtonSequence> {};
 
@@ -180,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Schematic, ButtonSequences,
                                            ButtonSequence{"MinusRefusedTwiceThenPlus", "--+", 2},
                                            ButtonSequence{"UpAndDown", "+++--+-+", 3},
                                            ButtonSequence{"DownToOneAndBelow", "++----", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(SchematicWindow, PlusHandsTheLastRegeneratorsInputsOnButNotItsResults) {
     StartWith(2);
@@ -241,6 +211,16 @@ TEST_F(SchematicWindow, TwoHundredRegeneratorsFillTheTableAndAFurtherPlusIsRefus
     dp::AddRegenerator(form_->Schematic, form_->State); // also refused when called directly
     EXPECT_EQ(NumRegs(), 200);
     EXPECT_EQ(form_->ComponentCount(), fixedComponents_ + 11 * 200);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+
+    // Nor did the refused "+" touch anything beyond the table: the last group goes and comes back.
+    form_->ButDel->Click();
+    ASSERT_EQ(NumRegs(), 199);
+    form_->ButADD->Click();
+    ASSERT_EQ(NumRegs(), 200);
+    ExpectGroupInPlace(*form_, 200);
+    EXPECT_EQ(form_->ComponentCount(), fixedComponents_ + 11 * 200);
+    EXPECT_EQ(form_->LineA->Width(), 26000);
     EXPECT_TRUE(dialogs_->Messages().empty());
 }
 

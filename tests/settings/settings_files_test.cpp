@@ -2,6 +2,7 @@
 // once with the defaults or what parses; a file that cannot be read and a folder that cannot be
 // written lose the settings quietly.
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/row_names.h"
 #include "tests/support/unprivileged.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 // A start-up that takes longer than this is a freeze. The start-up time itself is measured by
 // bench_settings (about half a second for the 100 MB file, a few milliseconds for the others); this
@@ -79,10 +82,6 @@ struct BadFileCase {
     int32_t rr1; // resistance of regenerator 1 expected
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BadSettingsFile : public SettingsTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(BadSettingsFile, StartsPromptlyWithWhatParses) {
@@ -139,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"HugeWindow",
                     [] { return std::string("[FSize]\nWidth=2147483647\nHeight=2147483647\n"); }, 1, 370,
                     256}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- A file that cannot be read ----
 

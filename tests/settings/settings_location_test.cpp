@@ -2,6 +2,7 @@
 // the user's configuration folder, read from there once that file exists. The folders are made
 // read-only for real, so the choice runs as an unprivileged user when the tests run as root.
 #include "settings/settings_location.h"
+#include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -18,16 +19,14 @@
 namespace dp::test {
 namespace {
 
+using dp::test::PrintTo;
+
 struct FolderCase {
     const char* name;
     const char* xdgConfigHome;
     const char* home;
     const char* expected;
 };
-
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class UserConfig : public ::testing::TestWithParam<FolderCase> {};
 
@@ -45,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"HomeIsTheRoot", nullptr, "/", "/.config"},
                       FolderCase{"HomeRelative", nullptr, "u", ""},
                       FolderCase{"Neither", nullptr, nullptr, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 enum class Expect {
     Beside,          // read and saved beside the executable
@@ -62,10 +61,6 @@ struct LocationCase {
     bool noConfigFolder; // no configuration folder can be found
     Expect expect;
 };
-
-void PrintTo(const LocationCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Location : public ::testing::TestWithParam<LocationCase> {
 protected:
@@ -145,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"ReadOnlyFolderAndTheUsersFile", false, 0644, true, false, false, Expect::UserReadsOwn},
         LocationCase{"LinkIntoAReadOnlyFolder", true, 0, false, true, false, Expect::UserReadsBeside},
         LocationCase{"NoConfigurationFolderStaysBeside", false, 0644, false, false, true, Expect::Beside}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST(CreateFolders, MakesEveryMissingFolderPrivate) {
     const TempFolder folder;

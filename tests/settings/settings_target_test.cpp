@@ -1,6 +1,7 @@
 // Loading and saving the settings as a record, without the main window: the regenerators, choices and
 // geometry the load gives, an unreadable file, and what the save writes.
 #include "settings/app_settings.h"
+#include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
 #include "tests/support/scoped_settings_path.h"
 #include "tests/support/temp_folder.h"
@@ -20,6 +21,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 // The window as designed, before the settings are read: no regenerator yet, the 75 W source and the
 // choke "24 РЛ" selected, the designed outer size at the designed place.
@@ -86,10 +89,6 @@ struct SelectionCase {
     bool is75W;
     TChoke choke;
 };
-
-void PrintTo(const SelectionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StoredSelection : public SettingsWithoutWindow, public ::testing::WithParamInterface<SelectionCase> {};
 

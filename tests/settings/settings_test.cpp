@@ -5,6 +5,7 @@
 #include "schematic/groups.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/chain.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -16,6 +17,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 using ::testing::ElementsAre;
 
@@ -38,10 +41,6 @@ struct PathCase {
     std::string settings;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SettingsPathForExecutable : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(SettingsPathForExecutable, ReplacesOrAppendsTheExtension) {
@@ -56,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"DotInFolderOnly", "/opt/dp.1/raschet", "/opt/dp.1/raschet.ini"},
                       PathCase{"LeadingDotIsNoExtension", "/opt/.raschet", "/opt/.raschet.ini"},
                       PathCase{"BareName", "raschet-dp", "raschet-dp.ini"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST(SettingsPath, IsTheExecutablesUnlessSet) {
     SetSettingsPath(std::string());
@@ -133,10 +132,6 @@ struct CountCase {
     int count;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RegeneratorCount : public SettingsTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(RegeneratorCount, IsLimitedTo1To200) {
@@ -155,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Values, RegeneratorCount,
                                            CountCase{"BeyondInt32", "4294967297", 1},
                                            CountCase{"NotANumber", "many", 1}, CountCase{"Empty", "", 1},
                                            CountCase{"Real", "2,5", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 TEST_F(SettingsTest, RegeneratorsWithoutTheirSectionTakeTheDefaults) {
     WriteIni("[COMMON]\nNumRegs=3\n[REG1]\nRR_ENT=0\nRR=300\nRR_LEN=12,5\nRR_DIA=0,9\nRL_P=7\n");
@@ -197,10 +192,6 @@ struct ValueCase {
     double rlP;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class RegeneratorValues : public SettingsTest, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(RegeneratorValues, ParseOrKeepTheCurrentValue) {
@@ -237,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"IntegerBeyondInt32", ',', "RR=2147483648\n", true, 256, 10, 1.2, 5.5},
         ValueCase{"IntegerLimits", ',', "RR=-2147483648\n", true, INT32_MIN, 10, 1.2, 5.5},
         ValueCase{"BlanksAndQuotes", ',', "  rr =  \"300\"  \nRl_p\t=\t7,5\n", true, 300, 10, 1.2, 7.5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- The option buttons ----
 
@@ -249,10 +240,6 @@ struct OptionCase {
     std::string savedPower;
     std::string savedChoke;
 };
-
-void PrintTo(const OptionCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class OptionButtons : public SettingsTest, public ::testing::WithParamInterface<OptionCase> {};
 
@@ -289,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"Choke12IsNone", "R_LRP=12\n", false, TChoke::None, "150", "0"},
                       OptionCase{"ChokeZero", "R_LRP=0\n", false, TChoke::None, "150", "0"},
                       OptionCase{"ChokeHex", "R_LRP=$18\n", false, TChoke::R24, "150", "24"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // The stored chain is calculated once, with the choices it was stored with: a chain whose calculation
 // faults under the designed choke "24 РЛ" but not under its stored "16 SM" starts without an error box.
@@ -357,10 +344,6 @@ struct GeometryCase {
     QRect outer;
 };
 
-void PrintTo(const GeometryCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StoredGeometry : public SettingsTest, public ::testing::WithParamInterface<GeometryCase> {};
 
 // A stored window keeps its geometry as long as it is usable (at least 160 x 100) and at least a
@@ -395,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"ZeroAndNegativeSize", "Width=0\nHeight=-50\n", kCentred},
         GeometryCase{"LargerThanTheDesktop", "Width=100000\nHeight=2147483647\n", QRect(0, 0, 1280, 1024)},
         GeometryCase{"Unparsable", "Width=wide\nHeight=\nLeft=1.5\nTop=x\n", QRect(0, 0, 834, 478)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // The designed place is what the next start finds: the window stays reachable.
 TEST_F(SettingsTest, UnreachableWindowIsSavedWhereItWasPlaced) {

@@ -2,6 +2,9 @@
 // through the window's own handlers and control slots ("+", "-", clicks on the bold values with
 // good, bad, huge and garbage typed texts or Cancel, clicks on labels that edit nothing, the radio
 // buttons, the about window, screenshots), with the window's invariants checked after every action.
+// The oracle is a model of the chain rebuilt from the actions alone: the window must hold its inputs,
+// hold the stepping rule's results on it bit for bit (the literal loop), and show them as formatted
+// here from those numbers.
 //
 // DP_SOAK_ACTIONS sets the number of actions of each run. Without DP_SOAK_SEED the runs take a fixed
 // list of seeds, so every test run checks the same action sequences; DP_SOAK_SEED=<seed> runs that
@@ -17,6 +20,7 @@
 #include "controls/event_guard.h"
 #include "output/screenshot.h"
 #include "settings/app_settings.h"
+#include "tests/support/calculation_error.h"
 #include "tests/support/mouse.h"
 #include "tests/support/started_window.h"
 #include "util/math_errors.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -285,6 +290,10 @@ protected:
         ASSERT_TRUE(dialogs_->Messages().empty()) << "start-up showed a message";
         ASSERT_GE(form_->State.NumRegs, 1);
         fixedComponents_ = form_->ComponentCount() - 11 * form_->State.NumRegs;
+        // The model starts where the start-up left the window; from here on only the actions change it.
+        model_ = std::make_unique<dp::TCalcState>(form_->State);
+        model75W_ = form_->ch75W->Checked();
+        modelChoke_ = form_->CurrentChoke();
     }
 
     void TearDown() override {
@@ -455,9 +464,10 @@ protected:
             TRadioButton* const radios[] = {f.ch75W,      f.ch150W,    f.chR_LRP_24,
                                             f.chR_LRP_16, f.chR_LRP_6, f.chR_LRP_0};
             TRadioButton* radio = radios[Uniform(0, 5)];
+            lastRadio_ = radio;
             what += " " + radio->objectName().toStdString();
             // Selecting the selected one changes nothing and fires nothing.
-            recalculates = !radio->Checked();
+            recalculates = !ModelSelects(radio);
             radio->SetChecked(true);
             if (!radio->Checked())
                 ADD_FAILURE() << radio->objectName().toStdString() << " did not get selected";
@@ -538,7 +548,6 @@ protected:
         TForm1& f = *form_;
         const dp::TCalcState& s = f.State;
         const int n = s.NumRegs;
-        const int before_n = before.state.NumRegs;
 
         // Every scripted answer was asked for, and the queries were the expected ones.
         EXPECT_TRUE(dialogs_->AllAnswersUsed()) << "a dialog the action should have asked for never came";
@@ -562,74 +571,22 @@ protected:
                               !r.LabRL_U && !r.LabRL_I && !r.LabRL_P && !r.imLRP_A && !r.imLRP_B;
             ASSERT_TRUE(inUse ? complete : none) << "controls of record " << i << " with " << n << " in use";
         }
-        if (kind == TKind::Add) {
-            EXPECT_EQ(n, std::min(before_n + 1, dp::MaxRegs));
-        }
-        if (kind == TKind::Delete) {
-            EXPECT_EQ(n, std::max(before_n - 1, 1));
-        }
-        if (kind != TKind::Add && kind != TKind::Delete) {
-            EXPECT_EQ(n, before_n);
-        }
 
-        // No NaN or infinity anywhere in the results.
-        EXPECT_TRUE(std::isfinite(s.U_Calc)) << s.U_Calc;
-        for (int i = 1; i <= n; ++i) {
-            const dp::TRegenerator& r = s.Regs[static_cast<size_t>(i)];
-            for (double v : {r.RR_LEN, r.RR_DIA, r.RL_P, r.RL_U, r.RL_I, r.RR_U, r.RR_I})
-                ASSERT_TRUE(std::isfinite(v))
-                    << "record " << i << ": " << Show(InputsOf(r)) << " RL_U=" << r.RL_U << " RL_I=" << r.RL_I
-                    << " RR_U=" << r.RR_U << " RR_I=" << r.RR_I;
-        }
-
-        // The inputs: only the edited record changes, and as the typed text says.
-        bool lengthWithoutResistance = false;
+        // The inputs: the chain rebuilt from the actions alone, which the window must hold.
+        const bool lengthWithoutResistance = ApplyToModel(kind, target, answers, before.inputs);
+        if (lengthWithoutResistance) recalculates = false;
+        dp::TCalcState& m = *model_;
+        ASSERT_EQ(n, m.NumRegs);
         for (int i = 1; i <= dp::MaxRegs; ++i) {
-            const TInputs was = InputsOf(before.state.Regs[static_cast<size_t>(i)]);
             const TInputs now = InputsOf(s.Regs[static_cast<size_t>(i)]);
-            TInputs expected = was;
-            if (kind == TKind::Add && before_n < dp::MaxRegs && i == before_n + 1)
-                expected = InputsOf(before.state.Regs[static_cast<size_t>(before_n)]);
-            if (i == target) {
-                if (kind == TKind::EditResistance) {
-                    int32_t v = was.RR;
-                    dp::TryStrToInt(Returned(answers[0], before.inputs), v);
-                    expected.RR = v;
-                    expected.RR_ENT = true;
-                    // Cancel gives back the prefill, which is the value itself.
-                    if (!answers[0]) {
-                        EXPECT_EQ(v, was.RR);
-                    }
-                } else if (kind == TKind::EditPower) {
-                    double v = was.RL_P;
-                    dp::TryStrToFloatDot(Returned(answers[0], before.inputs), v);
-                    expected.RL_P = v;
-                } else if (kind == TKind::EditLength) {
-                    double len = was.RR_LEN, dia = was.RR_DIA;
-                    dp::TryStrToFloatDot(Returned(answers[0], before.inputs), len);
-                    dp::TryStrToFloatDot(Returned(answers[1], before.inputs + 1), dia);
-                    expected.RR_LEN = len;
-                    expected.RR_DIA = dia;
-                    try {
-                        expected.RR = dp::LineResistance(len, dia);
-                        expected.RR_ENT = false;
-                    } catch (const dp::EMathError&) {
-                        // No resistance from these: both stay stored, the resistance and its mark stay,
-                        // and no calculation runs.
-                        lengthWithoutResistance = true;
-                        recalculates = false;
-                    }
-                }
-            }
-            ASSERT_EQ(now, expected) << "record " << i << " was " << Show(was);
+            const TInputs expected = InputsOf(m.Regs[static_cast<size_t>(i)]);
+            ASSERT_EQ(now, expected) << "record " << i << " was "
+                                     << Show(InputsOf(before.state.Regs[static_cast<size_t>(i)]));
         }
-        if (kind == TKind::EditSupply) {
-            int32_t v = before.state.U_RP;
-            dp::TryStrToInt(Returned(answers[0], before.inputs), v);
-            EXPECT_EQ(s.U_RP, v);
-        } else {
-            EXPECT_EQ(s.U_RP, before.state.U_RP);
-        }
+        EXPECT_EQ(s.U_RP, m.U_RP);
+        EXPECT_EQ(f.ch75W->Checked(), model75W_);
+        EXPECT_EQ(f.ch150W->Checked(), !model75W_);
+        EXPECT_EQ(static_cast<int>(f.CurrentChoke()), static_cast<int>(modelChoke_));
 
         // Message boxes: only the named error boxes, and the screenshot's outcome.
         const auto& messages = dialogs_->Messages();
@@ -684,52 +641,240 @@ protected:
             return;
         }
         ++calculations_;
-        dp::TCalcState again = s;
-        const dp::TResults view = dp::MakeResults(again, f.Source75W(), f.CurrentChoke());
-        const std::string fault = view.Error;
-        if (errors.empty()) {
-            EXPECT_EQ(fault, "") << "the results of this state cannot be shown, yet no error was reported";
-            ASSERT_GE(log.size(), 3u);
-            EXPECT_TRUE(EndsWith(log[0], kCalculatedSuffix)) << log[0];
-            EXPECT_EQ(log[1], "Число регенераторов: " + std::to_string(n));
-            EXPECT_EQ(WithoutTime(log), WithoutTime(view.Log));
-            // The window shows what the results say.
-            EXPECT_EQ(f.LabImposs->Visible(), view.ImpossVisible.value_or(false));
-            for (auto label : {dp::TSourceLabel::LabRP_U, dp::TSourceLabel::LabURP_Calc,
-                               dp::TSourceLabel::LabRP_I, dp::TSourceLabel::LabRP_P})
-                EXPECT_EQ(f.SourceLabel(label)->Caption().toStdString(), view.Source(label).value_or(""));
-            for (int i : {1, n, Uniform(1, n)}) {
-                const dp::TRegenerator& r = s.Regs[static_cast<size_t>(i)];
-                EXPECT_EQ(r.LabR->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR).value_or(""))
-                    << "R" << i;
-                EXPECT_EQ(r.LabR_L->Caption().toStdString(), view.Reg(i, dp::TRegLabel::LabR_L).value_or(""))
-                    << "R" << i;
-                EXPECT_EQ(r.LabR_UI->Caption().toStdString(),
-                          view.Reg(i, dp::TRegLabel::LabR_UI).value_or(""))
-                    << "R" << i;
-                EXPECT_EQ(r.LabRL_I->Caption().toStdString(),
-                          view.Reg(i, dp::TRegLabel::LabRL_I).value_or(""))
-                    << "R" << i;
-                EXPECT_EQ(r.LabRL_U->Caption().toStdString(),
-                          view.Reg(i, dp::TRegLabel::LabRL_U).value_or(""))
-                    << "R" << i;
-                EXPECT_EQ(r.LabRL_P->Caption().toStdString(),
-                          view.Reg(i, dp::TRegLabel::LabRL_P).value_or(""))
-                    << "R" << i;
-            }
-        } else {
-            ++failedCalculations_;
-            ++errorTexts_[errors[0].text.toStdString()];
-            // An abandoned run: the solver's fault leaves the log cleared; a fault while the results
-            // are shown leaves the lines written before it, which showing this state again writes
-            // and faults at the same place.
-            if (!log.empty()) {
-                EXPECT_EQ(fault, errors[0].text.toStdString())
-                    << "the log holds lines of a calculation that "
-                       "failed, but its results show without fault";
-                EXPECT_EQ(WithoutTime(log), WithoutTime(view.Log));
-            }
+
+        // The results: the stepping rule run on the rebuilt chain, every computed value bit for bit.
+        m.LrpLoopOhms = dp::ChokeLoopOhms(modelChoke_);
+        const std::string solverFault = dp::test::CalculationError([&] { StepByTheRule(m); });
+        ASSERT_EQ(s.StepCount, m.StepCount);
+        ASSERT_EQ(std::bit_cast<uint64_t>(s.U_Calc), std::bit_cast<uint64_t>(m.U_Calc))
+            << s.U_Calc << " vs " << m.U_Calc;
+        for (int i = 1; i <= dp::MaxRegs; ++i) {
+            const dp::TRegenerator& w = s.Regs[static_cast<size_t>(i)];
+            const dp::TRegenerator& r = m.Regs[static_cast<size_t>(i)];
+            for (auto field : {&dp::TRegenerator::RL_U, &dp::TRegenerator::RL_I, &dp::TRegenerator::RR_U,
+                               &dp::TRegenerator::RR_I})
+                ASSERT_EQ(std::bit_cast<uint64_t>(w.*field), std::bit_cast<uint64_t>(r.*field))
+                    << "record " << i << ": " << w.*field << " vs " << r.*field;
         }
+        if (!solverFault.empty()) {
+            // An abandoned run: the error box, and the log stays cleared.
+            ++failedCalculations_;
+            ++errorTexts_[solverFault];
+            ASSERT_EQ(errors.size(), 1u) << "the fault \"" << solverFault << "\" was not reported";
+            EXPECT_EQ(errors[0].text.toStdString(), solverFault);
+            EXPECT_TRUE(log.empty()) << log.front();
+            return;
+        }
+
+        // What the window shows of them: formatted here from the rule's numbers.
+        const TExpectedResults e = ExpectedResults(m, model75W_);
+        if (!e.faults.empty()) {
+            // Results that cannot be shown (absurd values): one of their faults in the error box, and
+            // nothing in the log that the results would not write.
+            ++failedCalculations_;
+            ASSERT_EQ(errors.size(), 1u) << "results that cannot be shown, yet no error was reported";
+            ++errorTexts_[errors[0].text.toStdString()];
+            EXPECT_TRUE(e.faults.count(errors[0].text.toStdString())) << errors[0].text.toStdString();
+            EXPECT_LE(log.size(), e.log.size());
+            return;
+        }
+        EXPECT_TRUE(errors.empty()) << "error box: " << errors.front().text.toStdString();
+        EXPECT_EQ(WithoutTime(log), WithoutTime(e.log));
+        EXPECT_EQ(f.LabImposs->Visible(), e.impossVisible);
+        const std::pair<TLabel*, int> sources[] = {
+            {f.LabRP_U, 0}, {f.LabURP_Calc, 1}, {f.LabRP_I, 2}, {f.LabRP_P, 3}};
+        for (const auto& [label, k] : sources) {
+            EXPECT_EQ(label->Caption().toStdString(), e.source[k]) << label->objectName().toStdString();
+            // Red as the schematic draws it (darkened where the background asks for contrast), or black.
+            const QColor c = label->Font().Color;
+            const bool red = c.red() >= 0x80 && c.green() == 0 && c.blue() == 0;
+            EXPECT_TRUE(e.sourceRed[k] ? red : (c.rgb() & 0xFFFFFF) == 0)
+                << label->objectName().toStdString() << " in " << c.name().toStdString();
+        }
+        for (int i = 1; i <= n; ++i) {
+            const dp::TRegenerator& r = s.Regs[static_cast<size_t>(i)];
+            const TLabel* const labels[] = {r.LabR, r.LabR_L, r.LabR_UI, r.LabRL_I, r.LabRL_U, r.LabRL_P};
+            for (size_t k = 0; k < std::size(labels); ++k)
+                ASSERT_EQ(labels[k]->Caption().toStdString(), e.regs[static_cast<size_t>(i)][k])
+                    << "R" << i << " " << labels[k]->objectName().toStdString();
+        }
+    }
+
+    // ---- The model: the chain rebuilt from the actions ----
+
+    bool ModelSelects(const TRadioButton* radio) const {
+        const TForm1& f = *form_;
+        if (radio == f.ch75W) return model75W_;
+        if (radio == f.ch150W) return !model75W_;
+        return modelChoke_ == ChokeOf(radio);
+    }
+
+    dp::TChoke ChokeOf(const TRadioButton* radio) const {
+        const TForm1& f = *form_;
+        return radio == f.chR_LRP_24   ? dp::TChoke::R24
+               : radio == f.chR_LRP_16 ? dp::TChoke::R16
+               : radio == f.chR_LRP_6  ? dp::TChoke::R6
+                                       : dp::TChoke::None;
+    }
+
+    // Applies the action to the model as the user meant it; true for a length and diameter that give no
+    // resistance (both stay stored, the resistance and its mark stay, and nothing is calculated).
+    bool ApplyToModel(TKind kind, int target, const std::vector<std::optional<QString>>& answers,
+                      size_t inputsBefore) {
+        dp::TCalcState& m = *model_;
+        const int n = m.NumRegs;
+        const auto typed = [&](size_t i) { return Returned(answers[i], inputsBefore + i); };
+        switch (kind) {
+        case TKind::Add:
+            if (n >= dp::MaxRegs) break;
+            if (n > 0) {
+                const dp::TRegenerator& last = m.Regs[static_cast<size_t>(n)];
+                dp::TRegenerator& next = m.Regs[static_cast<size_t>(n + 1)];
+                next.RR = last.RR;
+                next.RR_ENT = last.RR_ENT;
+                next.RR_LEN = last.RR_LEN;
+                next.RR_DIA = last.RR_DIA;
+                next.RL_P = last.RL_P;
+            }
+            ++m.NumRegs;
+            break;
+        case TKind::Delete:
+            if (n > 1) --m.NumRegs;
+            break;
+        case TKind::EditResistance: {
+            dp::TRegenerator& r = m.Regs[static_cast<size_t>(target)];
+            const int32_t was = r.RR;
+            dp::TryStrToInt(typed(0), r.RR);
+            r.RR_ENT = true; // typed in ohms, also when the text did not parse
+            if (!answers[0]) {
+                EXPECT_EQ(r.RR, was) << "Cancel gives back the prefill, the value itself";
+            }
+            break;
+        }
+        case TKind::EditPower:
+            dp::TryStrToFloatDot(typed(0), m.Regs[static_cast<size_t>(target)].RL_P);
+            break;
+        case TKind::EditLength: {
+            dp::TRegenerator& r = m.Regs[static_cast<size_t>(target)];
+            dp::TryStrToFloatDot(typed(0), r.RR_LEN);
+            dp::TryStrToFloatDot(typed(1), r.RR_DIA);
+            int32_t resistance = 0;
+            if (!dp::test::CalculationError([&] {
+                     resistance = dp::LineResistance(r.RR_LEN, r.RR_DIA);
+                 }).empty())
+                return true;
+            r.RR = resistance;
+            r.RR_ENT = false;
+            break;
+        }
+        case TKind::EditSupply:
+            dp::TryStrToInt(typed(0), m.U_RP);
+            break;
+        case TKind::RadioSelect:
+            if (lastRadio_ == form_->ch75W || lastRadio_ == form_->ch150W)
+                model75W_ = lastRadio_ == form_->ch75W;
+            else
+                modelChoke_ = ChokeOf(lastRadio_);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // The stepping rule on the model, by the literal loop. Where that would take more than a millisecond
+    // or so (a hundred regenerators that draw nothing step until x passes U_RP; millions of volts typed
+    // in hexadecimal would take hours; together about a quarter of the calculations) the fast loop stands
+    // in, whose agreement with the literal loop bit for bit the calculation's own tests check; it also
+    // tells how long the literal run would be.
+    void StepByTheRule(dp::TCalcState& m) {
+        constexpr int64_t kLiteralBudget = 100'000; // record updates
+        auto probe = std::make_unique<dp::TCalcState>(m);
+        dp::test::CalculationError([&] { dp::RunSteps(*probe); }); // a fault ends it where the rule ends
+        if (int64_t{probe->StepCount} * m.NumRegs > kLiteralBudget) {
+            ++fastOracleRuns_;
+            dp::RunSteps(m);
+        } else {
+            dp::RunStepsLiteral(m);
+        }
+    }
+
+    // The texts, colours, notice and log lines of the results of m.
+    struct TExpectedResults {
+        std::array<std::string, 4> source;            // LabRP_U, LabURP_Calc, LabRP_I, LabRP_P
+        std::array<bool, 4> sourceRed{};              // the same, painted red
+        std::vector<std::array<std::string, 6>> regs; // [i]: LabR .. LabRL_P
+        bool impossVisible = false;
+        std::vector<std::string> log;
+        std::set<std::string> faults; // the arithmetic faults met on the way
+    };
+
+    static TExpectedResults ExpectedResults(const dp::TCalcState& m, bool is75W) {
+        TExpectedResults e;
+        const auto format = [&e](auto make) {
+            std::string text;
+            const std::string fault = dp::test::CalculationError([&] { text = make(); });
+            if (!fault.empty()) e.faults.insert(fault);
+            return text;
+        };
+        const auto milli = [](double amperes) {
+            const double v = amperes * 1000;
+            if (std::isinf(v)) dp::RaiseOverflow();
+            return v;
+        };
+        const auto r0 = [](double v) { return dp::RoundToStr(0, v); };
+        const auto r1 = [](double v) { return dp::RoundToStr(1, v); };
+        const double current = m.Regs[1].RR_I;
+        int64_t power = 0;
+        format([&] {
+            const double p = current * m.U_Calc;
+            if (std::isinf(p)) dp::RaiseOverflow();
+            const double rounded = std::nearbyint(p);
+            if (!(rounded >= -0x1p63 && rounded < 0x1p63)) dp::RaiseInvalidOp();
+            power = static_cast<int64_t>(rounded);
+            return std::string();
+        });
+        double currentMilli = 0;
+        format([&] {
+            currentMilli = milli(current);
+            return std::string();
+        });
+        e.source[0] = "Uдп = " + std::to_string(m.U_RP);
+        e.source[1] = format([&] { return r0(m.U_Calc) + " В"; });
+        e.source[2] = format([&] { return "Iдп=" + r0(milli(current)) + " мА"; });
+        e.source[3] = "Pдп=" + std::to_string(power) + " Вт";
+        const bool powerBroken = power > (is75W ? 75 : 150);
+        const bool stepsBroken = m.StepCount == 1;
+        const bool currentBroken = currentMilli > 210;
+        e.sourceRed = {false, stepsBroken, currentBroken, powerBroken};
+        e.impossVisible = powerBroken || stepsBroken || currentBroken;
+
+        e.regs.resize(static_cast<size_t>(m.NumRegs) + 1);
+        for (int i = 1; i <= m.NumRegs; ++i) {
+            const dp::TRegenerator& r = m.Regs[static_cast<size_t>(i)];
+            e.regs[static_cast<size_t>(i)] = {
+                std::to_string(r.RR),
+                r.RR_ENT ? std::string("Длина линии")
+                         : dp::FormatGeneral(r.RR_LEN) + " км " + dp::FormatGeneral(r.RR_DIA) + " мм",
+                format([&] { return r0(r.RR_U) + " В, " + r1(milli(r.RR_I)) + " мА"; }),
+                format([&] { return r1(milli(r.RL_I)) + " мА"; }),
+                format([&] { return r1(r.RL_U) + " В"; }),
+                format([&] { return "R" + std::to_string(i) + "\r" + r1(r.RL_P) + " Вт"; }),
+            };
+        }
+
+        e.log = {kCalculatedSuffix, "Число регенераторов: " + std::to_string(m.NumRegs),
+                 "ДП: " + e.source[1] + ", " + format([&] { return r0(milli(current)); }) + " мА"};
+        if (stepsBroken) {
+            e.log.push_back("Питание регенераторов данным напряжением невозможно");
+            e.log.push_back("Необходимое напряжение для данных условий: " + e.source[1]);
+        }
+        if (currentBroken) {
+            if (!powerBroken && !stepsBroken)
+                e.log.push_back("Питание регенераторов данным напряжением невозможно");
+            e.log.push_back("Ограничение тока 210/210");
+        }
+        return e;
     }
 
     const QString iniPath_ = QString::fromStdString(settingsFile_);
@@ -753,6 +898,13 @@ protected:
     int failedCalculations_ = 0;
     int screenshotsWritten_ = 0;
     int repairs_ = 0;
+    // The chain as the actions have made it from the start-up on, with the results the stepping rule
+    // gave it: what the window must hold and show.
+    std::unique_ptr<dp::TCalcState> model_;
+    bool model75W_ = true;
+    dp::TChoke modelChoke_ = dp::TChoke::R24;
+    const TRadioButton* lastRadio_ = nullptr; // the radio button the last RadioSelect chose
+    int fastOracleRuns_ = 0;                  // calculations checked against the fast loop instead
     // The edit (kind and regenerator) that last ended in an error box, until a calculation succeeds.
     std::optional<std::pair<TKind, int>> culprit_;
     bool errorShown_ = false; // the last action showed an error box
@@ -817,10 +969,10 @@ TEST_P(Soak, RandomActionsKeepTheWindowConsistent) {
     std::string faults;
     for (const auto& [text, count] : errorTexts_) faults += text + " " + std::to_string(count) + "; ";
     std::printf("[ soak ] seed %llu: %d actions in %.1f s: %scalculations %d (%d with an error box: %s), "
-                "mending edits %d, "
+                "checked against the fast loop %d, mending edits %d, "
                 "screenshots written %d, most regenerators %d, at 200 %d times, at 1 %d times\n",
                 seed, done, seconds, summary.c_str(), calculations_, failedCalculations_, faults.c_str(),
-                repairs_, screenshotsWritten_, maxRegs, atMax, atOne);
+                fastOracleRuns_, repairs_, screenshotsWritten_, maxRegs, atMax, atOne);
     std::fflush(stdout);
     if (HasFailure()) return;
 

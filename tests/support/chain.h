@@ -7,6 +7,7 @@
 #include "calc/solver.h"
 #include "util/math_errors.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -131,6 +132,60 @@ inline std::unique_ptr<TCalcState> NosePointChain(int n, int32_t u, double gap,
     }
     s->Regs[static_cast<size_t>(n)].RL_P = needed(hi) < target ? hi : lo;
     return s;
+}
+
+// ---- exact ties ----------------------------------------------------------------------------------------
+
+// The chain s with the power of regenerator 1 lowered so that the supply voltage it needs meets U_RP
+// exactly at the final step of the stepping rule: the step where the loop stops must then stop on
+// equality, and one step less still falls short. The step is the one the rule takes on s as given,
+// which must end by the needed voltage reaching U_RP (not by x passing U_RP, nor by a fault), with a
+// positive voltage at regenerator 1 and a positive section 1 (chokes included).
+//
+// At the x of that step the needed voltage depends on the power P1 of regenerator 1 alone, and never
+// falls as P1 grows: P1 / RL_U[1], the sum with the current behind it, the product with section 1's
+// resistance and the sum with RL_U[1] are each monotone, and rounding to nearest keeps them so. Lowering
+// P1 therefore also keeps every earlier step below U_RP. A bisection over the doubles between 0 and P1
+// (ordered as their bit patterns) finds the least P1 that still needs U_RP; its one step of P1 moves the
+// needed voltage by far less than a unit in the last place of U_RP, so that least P1 needs U_RP exactly.
+// Returns nullptr where the chain allows no such tie, or where the tied chain stops elsewhere.
+inline std::unique_ptr<TCalcState> ExactTieChain(const TCalcState& s) {
+    auto run = std::make_unique<TCalcState>(s);
+    try {
+        RunStepsLiteral(*run);
+    } catch (const EMathError&) {
+        return nullptr;
+    }
+    const double target = s.U_RP;
+    const double x = run->Regs[static_cast<size_t>(run->NumRegs)].RL_U; // the final step's x
+    if (run->StepCount < 1 || x > target || !(run->U_Calc >= target) || !(run->Regs[1].RL_U > 0) ||
+        int64_t{s.Regs[1].RR} + s.LrpLoopOhms <= 0 || !(s.Regs[1].RL_P > 0))
+        return nullptr;
+
+    auto scratch = std::make_unique<TCalcState>(s);
+    const auto needed = [&](uint64_t powerBits) {
+        scratch->Regs[1].RL_P = std::bit_cast<double>(powerBits);
+        return NeededVoltage(*scratch, x);
+    };
+    uint64_t low = 0; // +0.0
+    uint64_t high = std::bit_cast<uint64_t>(s.Regs[1].RL_P);
+    if (!(needed(low) < target)) return nullptr;
+    while (high - low > 1) {
+        const uint64_t middle = low + (high - low) / 2;
+        (needed(middle) >= target ? high : low) = middle;
+    }
+    if (needed(high) != target) return nullptr;
+    auto tied = std::make_unique<TCalcState>(s);
+    tied->Regs[1].RL_P = std::bit_cast<double>(high);
+    // Where regenerator 1 saw a negative voltage at an earlier step, less power needs more there.
+    auto check = std::make_unique<TCalcState>(*tied);
+    try {
+        RunStepsLiteral(*check);
+    } catch (const EMathError&) {
+        return nullptr;
+    }
+    if (check->StepCount != run->StepCount || check->U_Calc != target) return nullptr;
+    return tied;
 }
 
 // Mixed signs at ordinary sizes: sections of -300..300 ohms, powers of -20..20 W.

@@ -2,6 +2,7 @@
 // what a save killed at a random moment leaves behind.
 #include "util/atomic_file.h"
 
+#include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 #include "tests/util/failing_calls.h"
@@ -32,6 +33,8 @@
 
 namespace dp {
 namespace {
+
+using dp::test::PrintTo;
 
 namespace fs = std::filesystem;
 
@@ -123,10 +126,6 @@ struct LinkCase {
     bool targetExists;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class AtomicFileLinks : public AtomicFileTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(AtomicFileLinks, StayLinksAndTheFileTheyNameGetsTheContent) {
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.ini",
                  "sub/real.ini",
                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 TEST_F(AtomicFileTest, LinkLoopAndMissingFolderFailAndCreateNothing) {
     ASSERT_EQ(::symlink("b.ini", File("a.ini").c_str()), 0);
@@ -245,6 +244,39 @@ TEST_F(AtomicFileTest, FailedFlushOrRenameLeavesTheOldFileAndNoTemporary) {
                 EXPECT_EQ(Names(), std::vector<std::string>{"a.ini"});
             }
     }
+}
+
+// A save survives a crash: the new content is flushed before the rename puts it under the name, and the
+// folder after it, so that the rename itself is on the disk (the folder is the one the name is in, also
+// when the name is reached through a link into another folder).
+TEST_F(AtomicFileTest, FlushesTheContentBeforeTheRenameAndTheFolderAfterIt) {
+    fs::create_directory(File("real"));
+    ASSERT_EQ(::symlink("real/b.ini", File("link.ini").c_str()), 0);
+    for (const bool unnamed : {true, false})
+        for (const char* name : {"a.ini", "link.ini"}) {
+            SCOPED_TRACE(::testing::Message() << name << (unnamed ? ", unnamed" : ", named"));
+            atomic_file_detail::AllowUnnamedTemporary(unnamed);
+            test::StartRecording();
+            ASSERT_TRUE(ReplaceFileAtomically(File(name), "new"));
+            const std::vector<test::TRecordedCall> calls = test::StopRecording();
+
+            struct stat file {};
+            ASSERT_EQ(::stat(File(name).c_str(), &file), 0);
+            const struct stat folder = StatOf(std::string(name) == "a.ini" ? dir_ : File("real"));
+            const auto is = [](const test::TRecordedCall& c, test::TFailingCall call, const struct stat& st) {
+                return c.call == call && c.device == st.st_dev && c.inode == st.st_ino;
+            };
+            const auto rename = std::find_if(calls.begin(), calls.end(), [&](const auto& c) {
+                return is(c, test::TFailingCall::Rename, folder);
+            });
+            ASSERT_NE(rename, calls.end()) << "renamed within the file's folder";
+            EXPECT_TRUE(std::any_of(calls.begin(), rename, [&](const auto& c) {
+                return is(c, test::TFailingCall::Fsync, file);
+            })) << "the content flushed before the rename";
+            EXPECT_TRUE(std::any_of(rename, calls.end(), [&](const auto& c) {
+                return c.folder && is(c, test::TFailingCall::Fsync, folder);
+            })) << "the folder flushed after the rename";
+        }
 }
 
 TEST_F(AtomicFileTest, StaleTemporariesGoAndARunningSavesTemporaryStays) {

@@ -2,7 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -18,6 +23,22 @@ std::atomic<int> armedCall{-1};
 std::atomic<int> armedError{0};
 std::atomic<int> failed{0};
 
+std::atomic<bool> recording{false};
+std::mutex recordMutex;
+std::vector<dp::test::TRecordedCall> recorded;
+
+// Keeps the call made on fd (the file it refers to) when recording.
+void Record(dp::test::TFailingCall call, int fd) {
+    if (!recording.load()) return;
+    const int savedErrno = errno;
+    struct stat st {};
+    const bool known = ::fstat(fd, &st) == 0;
+    errno = savedErrno;
+    const std::lock_guard lock(recordMutex);
+    recorded.push_back(
+        {call, known ? st.st_dev : dev_t{}, known ? st.st_ino : ino_t{}, known && S_ISDIR(st.st_mode)});
+}
+
 // True (with errno set) when this call is the one armed to fail.
 bool FailsNow(dp::test::TFailingCall call) {
     int expected = static_cast<int>(call);
@@ -31,12 +52,16 @@ bool FailsNow(dp::test::TFailingCall call) {
 
 extern "C" int __wrap_fsync(int fd) {
     if (FailsNow(dp::test::TFailingCall::Fsync)) return -1;
-    return __real_fsync(fd);
+    const int result = __real_fsync(fd);
+    if (result == 0) Record(dp::test::TFailingCall::Fsync, fd);
+    return result;
 }
 
 extern "C" int __wrap_renameat(int oldDir, const char* oldPath, int newDir, const char* newPath) {
     if (FailsNow(dp::test::TFailingCall::Rename)) return -1;
-    return __real_renameat(oldDir, oldPath, newDir, newPath);
+    const int result = __real_renameat(oldDir, oldPath, newDir, newPath);
+    if (result == 0) Record(dp::test::TFailingCall::Rename, newDir == AT_FDCWD ? -1 : newDir);
+    return result;
 }
 
 namespace dp::test {
@@ -53,6 +78,18 @@ void Disarm() {
 
 int FailedCalls() {
     return failed.load();
+}
+
+void StartRecording() {
+    const std::lock_guard lock(recordMutex);
+    recorded.clear();
+    recording = true;
+}
+
+std::vector<TRecordedCall> StopRecording() {
+    recording = false;
+    const std::lock_guard lock(recordMutex);
+    return std::exchange(recorded, {});
 }
 
 } // namespace dp::test

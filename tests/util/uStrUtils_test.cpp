@@ -1,5 +1,7 @@
 #include "util/uStrUtils.h"
 
+#include "tests/support/calculation_error.h"
+#include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
 #include "util/math_errors.h"
 
@@ -12,6 +14,8 @@
 
 namespace dp {
 namespace {
+
+using dp::test::PrintTo;
 
 // Every test starts from the separator the program is made for, and puts back the one before after,
 // however it ends.
@@ -30,10 +34,6 @@ struct FormatCase {
     double value;
     const char* comma;
 };
-
-void PrintTo(const FormatCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FormatGeneralTest : public SeparatorTest, public ::testing::TestWithParam<FormatCase> {};
 
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ThreeDigitExponent", 1e-300, "1E-300"},
                       FormatCase{"MaxDouble", 1.7976931348623157e308, "1,79769313486232E308"},
                       FormatCase{"Subnormal", 5e-324, "4,94065645841247E-324"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- RoundToStr --------------------------------------------------------------------------------
 
@@ -80,10 +80,6 @@ struct RoundCase {
     double value;
     const char* text;
 };
-
-void PrintTo(const RoundCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class RoundToStrTest : public SeparatorTest, public ::testing::TestWithParam<RoundCase> {};
 
@@ -104,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{"NineDigits", 9, 1.5, "1,5"},
                       RoundCase{"NineDigitsRounded", 9, 0.1234567894, "0,123456789"},
                       RoundCase{"LargeButInRange", 0, 1e18, "1E18"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 struct RoundFaultCase {
     const char* name;
@@ -113,19 +109,11 @@ struct RoundFaultCase {
     const char* message;
 };
 
-void PrintTo(const RoundFaultCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class RoundToStrFaultTest : public ::testing::TestWithParam<RoundFaultCase> {};
 
 TEST_P(RoundToStrFaultTest, Throws) {
-    try {
-        RoundToStr(GetParam().digits, GetParam().value);
-        FAIL() << "no error";
-    } catch (const EMathError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-    }
+    EXPECT_EQ(test::CalculationError([] { RoundToStr(GetParam().digits, GetParam().value); }),
+              GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundFaultCase{"ExactlyTwoTo63", 0, 9223372036854775808.0, kInvalidOpText},
                       RoundFaultCase{"NotANumber", 0, std::numeric_limits<double>::quiet_NaN(),
                                      kInvalidOpText}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 class RoundToStrEdge : public SeparatorTest, public ::testing::Test {};
 
@@ -154,10 +142,6 @@ struct IntCase {
     bool ok;
     int32_t value;
 };
-
-void PrintTo(const IntCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class TryStrToIntTest : public ::testing::TestWithParam<IntCase> {};
 
@@ -194,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"Point", "2.5", false, 0}, IntCase{"Exponent", "1E3", false, 0},
         IntCase{"Letters", "abc", false, 0}, IntCase{"Grouping", "1 000", false, 0},
         IntCase{"PrefixAfterZeroX", "0x$1", false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // ---- TryStrToFloat / TryStrToFloatDot -----------------------------------------------------------
 
@@ -206,10 +190,6 @@ struct FloatCase {
     bool dotOk;
     double value;
 };
-
-void PrintTo(const FloatCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class FloatParseTest : public SeparatorTest, public ::testing::TestWithParam<FloatCase> {
 protected:
@@ -277,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"NaN", ',', "NAN", false, false, 0}, FloatCase{"Inf", ',', "INF", false, false, 0},
         FloatCase{"Infinity", ',', "-Infinity", false, false, 0},
         FloatCase{"Hex", ',', "0x10", false, false, 0}, FloatCase{"Garbage", ',', "12abc", false, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    dp::test::RowNames());
 
 // A stored real is read whichever separator the locale that wrote it used.
 struct AnySeparatorCase {
@@ -287,10 +267,6 @@ struct AnySeparatorCase {
     bool ok;
     double value;
 };
-
-void PrintTo(const AnySeparatorCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class AnySeparatorTest : public SeparatorTest, public ::testing::TestWithParam<AnySeparatorCase> {
 protected:
@@ -315,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AnySeparatorTest,
                                            AnySeparatorCase{"TwoCommasUnderPoint", '.', "1,5,3", false, 0},
                                            AnySeparatorCase{"OnlySeparator", '.', ",", false, 0},
                                            AnySeparatorCase{"Grouping", '.', "1 000,5", false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         dp::test::RowNames());
 
 // ---- Separator ----------------------------------------------------------------------------------
 
