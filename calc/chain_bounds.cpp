@@ -27,7 +27,7 @@ constexpr double kUnit = 0x1p-53;  // the largest relative rounding of one opera
 constexpr double kSlack = 0x1p-48; // the rounding of the few operations that form one bound, with room
 constexpr double kTiny = DBL_MIN;
 // Below this every step value is far from overflow, and so are the bounds formed from it.
-constexpr double kLargest = 1e290;
+constexpr double kLargest = DBL_MAX / 64;
 
 // Rounding bounds, each the relative distance of a computed value from the exact one. A sum of two
 // non-negative values rounds once more than the worse of its terms; a quotient of an exact power by a
@@ -156,7 +156,8 @@ bool TChainBounds::Evaluate(double x, TStep& out) {
         EvaluateChain(scratch_, x);
         out.NeededVoltage = scratch_.U_Calc;
         out.SupplyCurrent = scratch_.Regs[1].RR_I;
-        out.SupplyPower = CheckedMul(out.SupplyCurrent, out.NeededVoltage);
+        // Infinite where the limits' own product overflows (a fault there).
+        out.SupplyPower = out.SupplyCurrent * out.NeededVoltage;
     } catch (const EMathError&) {
         return false;
     }
@@ -168,8 +169,8 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     TStep a;
     TStep b;
     if (!Step(xLo, a) || !Step(xHi, b)) return false;
-    if (!(a.NeededVoltage < kLargest && b.NeededVoltage < kLargest && a.SupplyPower < kLargest &&
-          b.SupplyPower < kLargest))
+    if (!(a.NeededVoltage < kLargest && b.NeededVoltage < kLargest && a.SupplyCurrent < kLargest &&
+          b.SupplyCurrent < kLargest))
         return false;
 
     // Slopes of the exact values over the range: the voltage of each regenerator, the current of each
@@ -194,7 +195,7 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     }
     const TBounds neededSlope = Add(dv, Scale(ohms_[1], dj));
     const TBounds powerSlope = Scale(2.0, lossSlope);
-    if (!IsFinite(neededSlope) || !IsFinite(dj) || !IsFinite(powerSlope)) return false;
+    if (!IsFinite(neededSlope) || !IsFinite(dj)) return false;
 
     const double w = (xHi - xLo) * (1 + 0x1p-50);
     const TBounds neededLo = ExactFrom(a.NeededVoltage, neededError_);
@@ -205,9 +206,14 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     const TBounds less = MeanValueRange(lessLo, lessHi, Add(neededSlope, TBounds{-2.0, -2.0}), w);
     const TBounds current = MeanValueRange(ExactFrom(a.SupplyCurrent, currentError_),
                                            ExactFrom(b.SupplyCurrent, currentError_), dj, w);
-    const TBounds power = MeanValueRange(ExactFrom(a.SupplyPower, powerError_),
-                                         ExactFrom(b.SupplyPower, powerError_), powerSlope, w);
-    if (!(needed.Hi < kLargest) || !(current.Hi < kLargest) || !(power.Hi < kLargest)) return false;
+    if (!(needed.Hi < kLargest) || !(current.Hi < kLargest)) return false;
+    // Where the power is beyond the range, the limits fault: its bounds then say nothing.
+    TBounds power{-HUGE_VAL, HUGE_VAL};
+    if (a.SupplyPower < kLargest && b.SupplyPower < kLargest && IsFinite(powerSlope)) {
+        power = MeanValueRange(ExactFrom(a.SupplyPower, powerError_), ExactFrom(b.SupplyPower, powerError_),
+                               powerSlope, w);
+        if (!(power.Hi < kLargest)) power = {-HUGE_VAL, HUGE_VAL};
+    }
 
     // The rounding bound holds while no quotient of a power falls below the normal range: each
     // regenerator's voltage is at most the needed voltage.
@@ -219,7 +225,7 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     const double neededRounding = highestNeeded * neededError_;
     out.NeededLessTwoX = Out(less.Lo - neededRounding, less.Hi + neededRounding);
     out.SupplyCurrent = ComputedFrom(current, currentError_);
-    out.SupplyPower = ComputedFrom(power, powerError_);
+    out.SupplyPower = power.Hi < kLargest ? ComputedFrom(power, powerError_) : power;
     return true;
 }
 

@@ -32,7 +32,8 @@ public:
     explicit TChainBounds(TCalcState& scratch);
 
     // One step at x, bit for bit as the stepping rule computes it, and the supply power as the limits
-    // form it before rounding (current times needed voltage). false when the step faults.
+    // form it before rounding (current times needed voltage; infinite where that product overflows,
+    // which faults the limits). false when the step faults.
     struct TStep {
         double NeededVoltage = 0.0; // U_Calc, V
         double SupplyCurrent = 0.0; // RR_I of record 1, A
@@ -42,8 +43,8 @@ public:
 
     // Bounds of every value a step at any x in [xLo, xHi] computes (0 < xLo <= xHi): the needed voltage,
     // the needed voltage less 2x (the first step of a supply voltage U starts at x = U/2 + U_Step), the
-    // supply current and the supply power. The steps at both ends come with them. false when nothing is
-    // proven: a step faults, or the values leave the range where the rounding bound holds.
+    // supply current and the supply power (from minus to plus infinity where it may overflow). false when
+    // nothing is proven: a step faults, or the values leave the range where the rounding bound holds.
     struct TRangeBounds {
         TBounds NeededVoltage;
         TBounds NeededLessTwoX;

@@ -67,12 +67,25 @@ TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
 // Thrown when a search has spent its work.
 struct TOutOfWork {};
 
-// What one stepping calculation is counted as, in steps: about what the fast loop spends on a chain it
-// cannot skip through quickly.
-constexpr int64_t kCalculationSteps = 256;
-// What proving bounds over a range costs, in steps: the two ends and the slopes.
-constexpr int64_t kRangeSteps = 5;
-constexpr int64_t kSmoothSteps = 2;
+// Work is counted in record updates of a step (about 10 ns each), measured per operation on chains of
+// 1 to 200 regenerators: a step, bounds over a range (its slopes cost about five steps), a step in exact
+// arithmetic with its slope, and a stepping calculation (the fast loop on chains it cannot skip through
+// quickly, about twice its mean).
+int64_t StepWork(int64_t regs) {
+    return regs + 2;
+}
+int64_t RangeWork(int64_t regs) {
+    return 6 * regs + 12;
+}
+int64_t SmoothWork(int64_t regs) {
+    return regs + 1;
+}
+int64_t CalculationWork(int64_t regs) {
+    return 128 * regs + 256;
+}
+// An arithmetic fault is thrown and caught as an exception (a few microseconds); a calculation that
+// faults throws more than once.
+constexpr int64_t kFaultWork = 300;
 
 // Splits of one x range before a proof over it is given up.
 constexpr int kProofDepth = 40;
@@ -162,8 +175,10 @@ public:
     const TFeedVerdict& Calculated(int32_t u) {
         const auto it = calculated_.find(u);
         if (it != calculated_.end()) return it->second;
-        Spend(kCalculationSteps);
-        return calculated_.emplace(u, Judge(scratch_, is75W_, u)).first->second;
+        Spend(CalculationWork(regs_));
+        const TFeedVerdict& v = calculated_.emplace(u, Judge(scratch_, is75W_, u)).first->second;
+        if (v.Fault != TCalcFault::None) Spend(3 * kFaultWork);
+        return v;
     }
 
     bool IsFed(int32_t u) {
@@ -177,14 +192,16 @@ public:
 private:
     using TRange = TChainBounds::TRangeBounds;
 
-    void Spend(int64_t steps) {
-        work_ -= steps * regs_;
+    void Spend(int64_t work) {
+        work_ -= work;
         if (work_ < 0) throw TOutOfWork{};
     }
 
     bool StepAt(double x, TChainBounds::TStep& step) {
-        Spend(1);
-        return bounds_.Step(x, step);
+        Spend(StepWork(regs_));
+        if (bounds_.Step(x, step)) return true;
+        Spend(kFaultWork);
+        return false;
     }
 
     // The values of one step as bounds of a range that holds only it.
@@ -209,7 +226,7 @@ private:
 
     template <class THolds> bool ProveBetween(double lo, double hi, const THolds& holds, int depth) {
         TRange r;
-        Spend(kRangeSteps);
+        Spend(RangeWork(regs_));
         if (bounds_.Over(lo, hi, r) && holds(r, hi)) return true;
         if (depth == 0) return false;
         const double mid = hi > 2 * lo ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
@@ -240,7 +257,7 @@ private:
         TCrossing result;
         if (!(c > 0.0)) return result;
         double x = c;
-        Spend(kSmoothSteps);
+        Spend(SmoothWork(regs_));
         auto at = bounds_.Smooth(x);
         for (int i = 0; i < 60; ++i) {
             const double excess = at.NeededVoltage - c;
@@ -248,7 +265,7 @@ private:
             if (excess <= 1e-9 * c) break;
             const double next = x - excess / at.Slope;
             if (!(next > 0.0 && next < x)) break;
-            Spend(kSmoothSteps);
+            Spend(SmoothWork(regs_));
             const auto nextAt = bounds_.Smooth(next);
             if (!(nextAt.NeededVoltage >= c)) break; // past the crossing: keep the last point above it
             x = next;

@@ -114,12 +114,13 @@ struct TDesignAnswers {
     TMoreRegenerators More;
 };
 
-// How far the searches go. Work is counted in record updates of a step, the cost of a stepping
-// calculation is counted as a fixed number of steps, so an answer does not depend on the machine.
+// How far the searches go. Work is counted in record updates of a step (about 10 ns each), every
+// operation at a fixed measured cost, so that an answer does not depend on the machine or its load. The
+// default work of each search takes about 10 ms.
 struct TDesignLimits {
     int32_t Top = std::numeric_limits<int32_t>::max();
-    int64_t VoltageWork = 3'000'000;
-    int64_t MoreWork = 3'000'000;
+    int64_t VoltageWork = 1'000'000;
+    int64_t MoreWork = 1'000'000;
 };
 
 // The verdict of the program's calculation of s at supply voltage u: the stepping loop, then the limits.
