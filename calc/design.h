@@ -9,8 +9,18 @@
 //
 // The voltage search is exact, not sampled: every supply voltage below the answer is either calculated
 // or proven not to feed the chain by bounds that hold for every step of a whole range of voltages (see
-// calc/chain_bounds.h). It needs a chain of non-negative resistances and powers; the stepping loop on
-// other chains follows no pattern and may take minutes for a single high voltage.
+// calc/chain_bounds.h). The fed voltages need not be one interval: where the losses vanish and the
+// powers sum to the rating and a half, the rounding of the supply power decides each voltage anew.
+// Decisions:
+//  - A supply voltage feeds the chain when the calculation ends without an arithmetic fault and the
+//    limits find nothing broken. A calculation that faults (absurd figures) shows an error instead of a
+//    verdict: such a voltage does not feed the chain.
+//  - The search starts at 1 V: at 0 V or below the loop makes no step and the limits would judge the
+//    values left from an earlier calculation.
+//  - The answers need a chain of non-negative section resistances (chokes included) and powers. On
+//    other chains the stepping loop follows no pattern and may take minutes for one high voltage.
+//  - Each search has a bounded work (see TDesignLimits); where the rounding hides which way the limits
+//    judge over a long stretch of voltages it stops and says how far it has decided.
 #include "calc/limits.h"
 #include "calc/regenerator.h"
 

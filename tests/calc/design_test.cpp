@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,19 +198,18 @@ TEST(FeedingVoltages, TenRegeneratorsOverTheWholeRange) {
     EXPECT_EQ(FindNosePoint(*s, TChoke::R16).LowestWholeVoltage, 547);
 }
 
-// The needed voltage the log shows is that of the first step; entering it can still fail.
+// The needed voltage the log shows is that of the first step, and entering it starts the loop at half
+// of it: two regenerators of 500 ohms and 2 W at 100 V need 107 V, which fails; 108 V is the lowest.
 TEST(FeedingVoltages, TheLogsNeededVoltageCanStillFail) {
-    const auto s = Equal(10, 256, 5.5, 32);
-    const TFeedVerdict at370 = FeedVerdictAt(*s, TChoke::R16, false, 370);
-    ASSERT_EQ(at370.StepCount, 1);
-    const int32_t hint = static_cast<int32_t>(std::nearbyint(at370.U_Calc)); // 555 V
+    const auto s = Equal(2, 500, 2.0, 32);
+    const TFeedVerdict at100 = FeedVerdictAt(*s, TChoke::R16, false, 100);
+    ASSERT_EQ(at100.StepCount, 1);
+    const auto hint = static_cast<int32_t>(std::nearbyint(at100.U_Calc));
+    EXPECT_EQ(hint, 107);
+    EXPECT_TRUE(FeedVerdictAt(*s, TChoke::R16, false, hint).Limits.VoltageBroken);
     const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
-    EXPECT_LT(found.Lowest, hint);
-    const auto chain = Equal(10, 256, 5.5, 32);
-    int32_t failsBelow = 0;
-    for (int32_t u = hint - 10; u < hint; ++u)
-        if (!FeedVerdictAt(*chain, TChoke::R16, false, u).Fed()) failsBelow = u;
-    EXPECT_EQ(failsBelow + 1, found.Lowest);
+    EXPECT_EQ(found.Lowest, 108);
+    EXPECT_EQ(PlainScan(*s, false, 200).Lowest, 108);
 }
 
 // No voltage feeds: the verdict at the top says why, with the figures the window phrases.
@@ -510,6 +510,29 @@ INSTANTIATE_TEST_SUITE_P(Chains, MoreRegeneratorsTest,
                                            TMoreCase{"table_full_already", 200, 256, 0.0, 32, false, 50},
                                            TMoreCase{"voltage_limit_first", 3, 600, 1.0, 48, false, 400}),
                          [](const auto& info) { return info.param.Name; });
+
+TEST(MoreRegenerators, OutOfWorkKeepsWhatIsCounted) {
+    auto s = Equal(1, 10, 0.1, 0);
+    s->U_RP = 600;
+    TDesignLimits limits;
+    limits.MoreWork = 20000;
+    const TMoreRegenerators more = CountMoreRegenerators(*s, TChoke::None, false, limits);
+    ASSERT_EQ(more.Outcome, TMoreRegenerators::TOutcome::Undetermined);
+    // Every count said to be fed is.
+    for (int count = 2; count <= 1 + more.More; ++count) {
+        auto t = Equal(count, 10, 0.1, 0);
+        EXPECT_TRUE(FeedVerdictAt(*t, TChoke::None, false, 600).Fed()) << count;
+    }
+}
+
+TEST(FeedVerdict, NeedsARegeneratorAndASupplyVoltage) {
+    auto s = Equal(1, 256, 5.5, 32);
+    EXPECT_THROW(FeedVerdictAt(*s, TChoke::R16, false, 0), std::invalid_argument);
+    s->NumRegs = 0;
+    EXPECT_THROW(FeedVerdictAt(*s, TChoke::R16, false, 370), std::invalid_argument);
+    s->NumRegs = 201;
+    EXPECT_THROW(FindDesignAnswers(*s, TChoke::R16, false), std::out_of_range);
+}
 
 // ---- the bounds that prove ranges ----------------------------------------------------------------------
 
