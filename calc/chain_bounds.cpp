@@ -173,29 +173,36 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
           b.SupplyCurrent < kLargest))
         return false;
 
-    // Slopes of the exact values over the range: the voltage of each regenerator, the current of each
-    // section, and the supply power, which is the regenerators' powers plus every section's loss
-    // R J^2, so its slope is the sum of 2 R J J'.
-    const int n = n_;
-    TBounds v{xLo, xHi};
-    TBounds dv{1.0, 1.0};
-    TBounds j = Quotient(watts_[static_cast<size_t>(n)], v);
-    TBounds dj = Negate(Scale(watts_[static_cast<size_t>(n)], MultiplyByNonNegative(dv, InverseSquare(v))));
-    TBounds lossSlope =
-        Scale(ohms_[static_cast<size_t>(n)], MultiplyByNonNegative(dj, TBounds{std::max(0.0, j.Lo), j.Hi}));
-    for (int k = n - 1; k >= 1; --k) {
-        const double next = ohms_[static_cast<size_t>(k + 1)];
-        v = Add(v, Scale(next, j));
-        dv = Add(dv, Scale(next, dj));
-        const double p = watts_[static_cast<size_t>(k)];
-        j = Add(Quotient(p, v), j);
-        dj = Add(Negate(Scale(p, MultiplyByNonNegative(dv, InverseSquare(v)))), dj);
-        lossSlope = Add(lossSlope, Scale(ohms_[static_cast<size_t>(k)],
-                                         MultiplyByNonNegative(dj, TBounds{std::max(0.0, j.Lo), j.Hi})));
+    // Slopes of the exact values over the range (none needed for a single step): the voltage of each
+    // regenerator, the current of each section, and the supply power, which is the regenerators' powers
+    // plus every section's loss R J^2, so its slope is the sum of 2 R J J'.
+    TBounds neededSlope{0.0, 0.0};
+    TBounds currentSlope{0.0, 0.0};
+    TBounds powerSlope{0.0, 0.0};
+    if (xLo < xHi) {
+        const int n = n_;
+        TBounds v{xLo, xHi};
+        TBounds dv{1.0, 1.0};
+        TBounds j = Quotient(watts_[static_cast<size_t>(n)], v);
+        TBounds dj =
+            Negate(Scale(watts_[static_cast<size_t>(n)], MultiplyByNonNegative(dv, InverseSquare(v))));
+        TBounds lossSlope = Scale(ohms_[static_cast<size_t>(n)],
+                                  MultiplyByNonNegative(dj, TBounds{std::max(0.0, j.Lo), j.Hi}));
+        for (int k = n - 1; k >= 1; --k) {
+            const double next = ohms_[static_cast<size_t>(k + 1)];
+            v = Add(v, Scale(next, j));
+            dv = Add(dv, Scale(next, dj));
+            const double p = watts_[static_cast<size_t>(k)];
+            j = Add(Quotient(p, v), j);
+            dj = Add(Negate(Scale(p, MultiplyByNonNegative(dv, InverseSquare(v)))), dj);
+            lossSlope = Add(lossSlope, Scale(ohms_[static_cast<size_t>(k)],
+                                             MultiplyByNonNegative(dj, TBounds{std::max(0.0, j.Lo), j.Hi})));
+        }
+        neededSlope = Add(dv, Scale(ohms_[1], dj));
+        currentSlope = dj;
+        powerSlope = Scale(2.0, lossSlope);
+        if (!IsFinite(neededSlope) || !IsFinite(currentSlope)) return false;
     }
-    const TBounds neededSlope = Add(dv, Scale(ohms_[1], dj));
-    const TBounds powerSlope = Scale(2.0, lossSlope);
-    if (!IsFinite(neededSlope) || !IsFinite(dj)) return false;
 
     const double w = (xHi - xLo) * (1 + 0x1p-50);
     const TBounds neededLo = ExactFrom(a.NeededVoltage, neededError_);
@@ -205,7 +212,7 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     const TBounds lessHi = Out(neededHi.Lo - 2 * xHi, neededHi.Hi - 2 * xHi);
     const TBounds less = MeanValueRange(lessLo, lessHi, Add(neededSlope, TBounds{-2.0, -2.0}), w);
     const TBounds current = MeanValueRange(ExactFrom(a.SupplyCurrent, currentError_),
-                                           ExactFrom(b.SupplyCurrent, currentError_), dj, w);
+                                           ExactFrom(b.SupplyCurrent, currentError_), currentSlope, w);
     if (!(needed.Hi < kLargest) || !(current.Hi < kLargest)) return false;
     // Where the power is beyond the range, the limits fault: its bounds then say nothing.
     TBounds power{-HUGE_VAL, HUGE_VAL};

@@ -68,9 +68,9 @@ TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
 struct TOutOfWork {};
 
 // Work is counted in record updates of a step (about 10 ns each), measured per operation on chains of
-// 1 to 200 regenerators: a step, bounds over a range (its slopes cost about five steps), a step in exact
-// arithmetic with its slope, and a stepping calculation (the fast loop on chains it cannot skip through
-// quickly, about twice its mean).
+// 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes cost
+// about five steps), a step in exact arithmetic with its slope, and a stepping calculation (the fast
+// loop on chains it cannot skip through quickly, about twice its mean).
 int64_t StepWork(int64_t regs) {
     return regs + 2;
 }
@@ -204,24 +204,21 @@ private:
         return false;
     }
 
-    // The values of one step as bounds of a range that holds only it.
-    static TRange AtPoint(double x, const TChainBounds::TStep& step) {
-        TRange r;
-        r.NeededVoltage = {step.NeededVoltage, step.NeededVoltage};
-        r.NeededLessTwoX = {step.NeededVoltage - 2 * x, step.NeededVoltage - 2 * x};
-        r.SupplyCurrent = {step.SupplyCurrent, step.SupplyCurrent};
-        r.SupplyPower = {step.SupplyPower, step.SupplyPower};
-        return r;
-    }
-
     // Whether holds(bounds, xHi) is proven for every step with x in [lo, hi], splitting the range where
-    // its bounds are too loose. A step at an end or a split point that breaks the condition ends it.
+    // its bounds are too loose. Where it cannot be proven even for the single step at an end or a split
+    // point, no split can prove it: the proof ends there.
     template <class THolds> bool ProveOver(double lo, double hi, const THolds& holds) {
         if (!(lo <= hi)) return false;
-        TChainBounds::TStep step;
-        if (!StepAt(lo, step) || !holds(AtPoint(lo, step), lo)) return false;
-        if (!StepAt(hi, step) || !holds(AtPoint(hi, step), hi)) return false;
+        if (!HoldsAt(lo, holds) || (hi != lo && !HoldsAt(hi, holds))) return false;
         return ProveBetween(lo, hi, holds, kProofDepth);
+    }
+
+    // Whether holds for the step at x with its rounding (bounds over a range of one step need no slopes).
+    template <class THolds> bool HoldsAt(double x, const THolds& holds) {
+        TChainBounds::TStep step;
+        if (!StepAt(x, step)) return false;
+        TRange r;
+        return bounds_.Over(x, x, r) && holds(r, x);
     }
 
     template <class THolds> bool ProveBetween(double lo, double hi, const THolds& holds, int depth) {
@@ -230,9 +227,7 @@ private:
         if (bounds_.Over(lo, hi, r) && holds(r, hi)) return true;
         if (depth == 0) return false;
         const double mid = hi > 2 * lo ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
-        if (!(mid > lo && mid < hi)) return false;
-        TChainBounds::TStep step;
-        if (!StepAt(mid, step) || !holds(AtPoint(mid, step), mid)) return false;
+        if (!(mid > lo && mid < hi) || !HoldsAt(mid, holds)) return false;
         return ProveBetween(lo, mid, holds, depth - 1) && ProveBetween(mid, hi, holds, depth - 1);
     }
 
@@ -559,6 +554,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
             added.RR_DIA = model.RR_DIA;
             added.RL_P = model.RL_P;
             scratch->NumRegs = static_cast<uint8_t>(count);
+            work -= StepWork(count); // the bounds of the longer chain
             TVoltageSearch search(*scratch, is75W, work);
             if (!search.IsFed(u)) {
                 r.Outcome = TMoreRegenerators::TOutcome::Counted;

@@ -125,8 +125,8 @@ struct TDesignAnswers {
 };
 
 // How far the searches go. Work is counted in record updates of a step (about 10 ns each), every
-// operation at a fixed measured cost, so that an answer does not depend on the machine or its load. The
-// default work of each search takes about 10 ms.
+// operation at a fixed measured cost (see design.cpp), so that an answer does not depend on the machine
+// or its load. Each default is spent within 10 ms.
 struct TDesignLimits {
     int32_t Top = std::numeric_limits<int32_t>::max();
     int64_t VoltageWork = 1'000'000;
