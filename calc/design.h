@@ -77,9 +77,9 @@ struct TFeedingVoltages {
     TFeedVerdict AtFirstUnfedAbove;
     int32_t CheckedUpTo = 0; // every voltage from 1 V up to this one is decided
     int32_t Top = 0;         // the highest voltage searched
-    TFeedVerdict AtTop; // with None and Undetermined: the verdict at Top, the best voltage for every limit
-    double DrawnPower =
-        0.0; // W, the powers of all regenerators together (what the source must give at least)
+    // With None and Undetermined: the verdict at Top, where a real line meets every limit most easily.
+    TFeedVerdict AtTop;
+    double DrawnPower = 0.0; // W, all regenerators together: the least the source must give
     int64_t PowerRating = 0; // W
 };
 
@@ -133,13 +133,20 @@ struct TDesignLimits {
     int64_t MoreWork = 1'000'000;
 };
 
-// The verdict of the program's calculation of s at supply voltage u: the stepping loop, then the limits.
-// s's inputs with the chokes of choke; s itself is not changed.
+// Every function takes the chain's inputs from s (its computed fields and LrpLoopOhms are not read, s is
+// not changed) with the chokes of choke and the source rating is75W, and throws std::out_of_range for a
+// count beyond the table, as the calculation does.
+
+// The verdict of the program's calculation at supply voltage u: the stepping loop, then the limits.
+// Throws std::invalid_argument without a regenerator or for u below 1 V.
 TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_t u);
 
+// (a), from 1 V up to limits.Top.
 TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is75W,
                                      const TDesignLimits& limits = {});
+// (b).
 TNosePoint FindNosePoint(const TCalcState& s, TChoke choke);
+// (c), at s.U_RP.
 TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool is75W,
                                         const TDesignLimits& limits = {});
 
