@@ -1,0 +1,582 @@
+// Design answers: the feeding voltages under the program's own calculation, the nose point of the
+// chain, and how many more regenerators the source still feeds.
+#include "calc/design.h"
+
+#include "calc/chain_bounds.h"
+#include "calc/solver.h"
+#include "util/math_errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace dp {
+
+namespace {
+
+TCalcFault FaultOf(const EMathError& e) {
+    const char* text = e.what();
+    if (std::strcmp(text, kZeroDivideText) == 0) return TCalcFault::ZeroDivide;
+    if (std::strcmp(text, kOverflowText) == 0) return TCalcFault::Overflow;
+    if (std::strcmp(text, kIntOverflowText) == 0) return TCalcFault::IntegerOverflow;
+    return TCalcFault::InvalidOperation;
+}
+
+void CheckCount(const TCalcState& s) {
+    // The table has room for MaxRegs records; a larger count cannot come from the window.
+    if (s.NumRegs > MaxRegs) throw std::out_of_range("regenerator count beyond the table");
+}
+
+// A copy of the chain's inputs with the chokes set, for calculations to write to.
+std::unique_ptr<TCalcState> ScratchOf(const TCalcState& s, TChoke choke) {
+    CheckCount(s);
+    auto scratch = std::make_unique<TCalcState>(s);
+    scratch->LrpLoopOhms = ChokeLoopOhms(choke);
+    return scratch;
+}
+
+// The stepping loop and the limits at supply voltage u (u >= 1, a chain of at least one regenerator).
+TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
+    TFeedVerdict v;
+    v.U_RP = u;
+    scratch.U_RP = u;
+    try {
+        RunSteps(scratch);
+    } catch (const EMathError& e) {
+        v.Fault = FaultOf(e);
+        v.StepCount = scratch.StepCount;
+        return v;
+    }
+    v.StepCount = scratch.StepCount;
+    v.U_Calc = scratch.U_Calc;
+    v.SupplyCurrent = scratch.Regs[1].RR_I;
+    try {
+        v.Limits = JudgeLimits(v.SupplyCurrent, v.U_Calc, v.StepCount, is75W);
+        v.SupplyPower = SupplyPower(v.SupplyCurrent, v.U_Calc);
+    } catch (const EMathError& e) {
+        v.Fault = FaultOf(e);
+    }
+    return v;
+}
+
+// Thrown when a search has spent its work.
+struct TOutOfWork {};
+
+// Work is counted in record updates of a step (about 10 ns each), measured per operation on chains of
+// 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes cost
+// about five steps), a step in exact arithmetic with its slope, and a stepping calculation (the fast
+// loop on chains it cannot skip through quickly, about twice its mean).
+int64_t StepWork(int64_t regs) {
+    return regs + 2;
+}
+int64_t RangeWork(int64_t regs) {
+    return 6 * regs + 12;
+}
+int64_t SmoothWork(int64_t regs) {
+    return regs + 1;
+}
+int64_t CalculationWork(int64_t regs) {
+    return 128 * regs + 256;
+}
+// An arithmetic fault is thrown and caught as an exception (a few microseconds); a calculation that
+// faults throws more than once.
+constexpr int64_t kFaultWork = 300;
+
+// Splits of one x range before a proof over it is given up.
+constexpr int kProofDepth = 40;
+
+// The x of the first step at supply voltage u, as the stepping loop forms it.
+double FirstX(int32_t u) {
+    double x = static_cast<double>(u) / 2.0;
+    x = x + U_Step;
+    return x;
+}
+
+// The spacing of doubles at x (x > 0).
+double Ulp(double x) {
+    int e = 0;
+    std::frexp(x, &e);
+    return std::ldexp(1.0, e - 53);
+}
+
+// The widest step of the running voltage at or below x.
+double StepWidth(double x) {
+    return U_Step + Ulp(x);
+}
+
+// Whether a range of voltages is too wide for one proof of its final steps: the first step of its top
+// voltage lies beyond the final step of its bottom one.
+bool IsWide(int32_t ua, int32_t ub) {
+    return static_cast<double>(ub) > 1.5 * ua + 8.0;
+}
+
+// Every voltage of a range has one status, or the proof failed.
+enum class TProof { Fed, NotFed, Unknown };
+
+// Where within a range its change of status is expected.
+enum class TEdge { None, Low, High };
+
+// The supply voltages of one chain, each either proven for a whole range or calculated.
+class TVoltageSearch {
+public:
+    TVoltageSearch(TCalcState& scratch, bool is75W, int64_t& work)
+        : scratch_(scratch), bounds_(scratch), is75W_(is75W), limit_(PowerLimit(is75W)), work_(work),
+          regs_(scratch.NumRegs) {}
+
+    // The first voltage in [ua, ub] whose status is want (fed or not), left to right. Voltages up to
+    // Decided() are decided.
+    std::optional<int32_t> First(int32_t ua, int32_t ub, bool want, TEdge edge = TEdge::None) {
+        if (ua > ub) return std::nullopt;
+        if (ub - ua < 2) {
+            for (int32_t u = ua;; ++u) {
+                const bool fed = IsFed(u);
+                decided_ = u;
+                if (fed == want) return u;
+                if (u == ub) return std::nullopt;
+            }
+        }
+        const TProof proof = Prove(ua, ub, 0.5);
+        if (proof != TProof::Unknown) {
+            if ((proof == TProof::Fed) == want) return ua;
+            decided_ = ub;
+            return std::nullopt;
+        }
+        int32_t m = 0;
+        TEdge lowEdge = TEdge::None;
+        TEdge highEdge = TEdge::None;
+        if (IsWide(ua, ub)) {
+            m = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(ua) * ub)));
+        } else if (edge == TEdge::High) {
+            m = ub - std::max<int32_t>(1, (ub - ua) / 8);
+            highEdge = TEdge::High;
+        } else if (edge == TEdge::Low) {
+            m = ua + std::max<int32_t>(2, (ub - ua) / 8);
+            lowEdge = TEdge::Low;
+        } else if (const auto change = EstimatedChange(ua, ub)) {
+            m = *change;
+            lowEdge = TEdge::High;
+            highEdge = TEdge::Low;
+        } else {
+            m = ua + (ub - ua) / 2 + 1;
+        }
+        m = std::clamp(m, ua + 1, ub);
+        if (const auto found = First(ua, m - 1, want, lowEdge)) return found;
+        return First(m, ub, want, highEdge);
+    }
+
+    int32_t Decided() const { return decided_; }
+
+    // The calculation at u, kept for the next question about it.
+    const TFeedVerdict& Calculated(int32_t u) {
+        const auto it = calculated_.find(u);
+        if (it != calculated_.end()) return it->second;
+        Spend(CalculationWork(regs_));
+        const TFeedVerdict& v = calculated_.emplace(u, Judge(scratch_, is75W_, u)).first->second;
+        if (v.Fault != TCalcFault::None) Spend(3 * kFaultWork);
+        return v;
+    }
+
+    bool IsFed(int32_t u) {
+        const auto it = calculated_.find(u);
+        if (it != calculated_.end()) return it->second.Fed();
+        const TProof proof = Prove(u, u, 0.1);
+        if (proof != TProof::Unknown) return proof == TProof::Fed;
+        return Calculated(u).Fed();
+    }
+
+private:
+    using TRange = TChainBounds::TRangeBounds;
+
+    void Spend(int64_t work) {
+        work_ -= work;
+        if (work_ < 0) throw TOutOfWork{};
+    }
+
+    bool StepAt(double x, TChainBounds::TStep& step) {
+        Spend(StepWork(regs_));
+        if (bounds_.Step(x, step)) return true;
+        Spend(kFaultWork);
+        return false;
+    }
+
+    // Whether holds(bounds, xHi) is proven for every step with x in [lo, hi], splitting the range where
+    // its bounds are too loose. Where it cannot be proven even for the single step at an end or a split
+    // point, no split can prove it: the proof ends there.
+    template <class THolds> bool ProveOver(double lo, double hi, const THolds& holds) {
+        if (!(lo <= hi)) return false;
+        if (!HoldsAt(lo, holds) || (hi != lo && !HoldsAt(hi, holds))) return false;
+        return ProveBetween(lo, hi, holds, kProofDepth);
+    }
+
+    // Whether holds for the step at x with its rounding (bounds over a range of one step need no slopes).
+    template <class THolds> bool HoldsAt(double x, const THolds& holds) {
+        TChainBounds::TStep step;
+        if (!StepAt(x, step)) return false;
+        TRange r;
+        return bounds_.Over(x, x, r) && holds(r, x);
+    }
+
+    template <class THolds> bool ProveBetween(double lo, double hi, const THolds& holds, int depth) {
+        TRange r;
+        Spend(RangeWork(regs_));
+        if (bounds_.Over(lo, hi, r) && holds(r, hi)) return true;
+        if (depth == 0) return false;
+        const double mid = hi > 2 * lo ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
+        if (!(mid > lo && mid < hi) || !HoldsAt(mid, holds)) return false;
+        return ProveBetween(lo, mid, holds, depth - 1) && ProveBetween(mid, hi, holds, depth - 1);
+    }
+
+    // Whether the limits judge every supply current and power within r as fed, or every one as broken.
+    bool AllWithinLimits(const TRange& r) const {
+        // (The power of such a chain is never below zero, so its rounding cannot leave the 64-bit range.)
+        return !(r.SupplyCurrent.Hi * 1000.0 > kCurrentLimit_mA) &&
+               std::nearbyint(r.SupplyPower.Hi) <= static_cast<double>(limit_);
+    }
+    bool AllBreakALimit(const TRange& r) const {
+        return r.SupplyCurrent.Lo * 1000.0 > kCurrentLimit_mA ||
+               std::nearbyint(r.SupplyPower.Lo) > static_cast<double>(limit_);
+    }
+
+    // Where a line through the needed voltage c is crossed on the way up: a point just above it, by
+    // Newton's method on the exact equations from x = c (where at least c is needed). An estimate.
+    struct TCrossing {
+        double X = 0.0;
+        bool Found = false;
+    };
+    TCrossing Crossing(double c) {
+        TCrossing result;
+        if (!(c > 0.0)) return result;
+        double x = c;
+        Spend(SmoothWork(regs_));
+        auto at = bounds_.Smooth(x);
+        for (int i = 0; i < 60; ++i) {
+            const double excess = at.NeededVoltage - c;
+            if (!(excess >= 0.0) || !(at.Slope > 0.0)) return result;
+            if (excess <= 1e-9 * c) break;
+            const double next = x - excess / at.Slope;
+            if (!(next > 0.0 && next < x)) break;
+            Spend(SmoothWork(regs_));
+            const auto nextAt = bounds_.Smooth(next);
+            if (!(nextAt.NeededVoltage >= c)) break; // past the crossing: keep the last point above it
+            x = next;
+            at = nextAt;
+        }
+        result.X = x;
+        result.Found = at.Slope > 0.0;
+        return result;
+    }
+
+    // The fed status at u as the steps near the crossing suggest it. An estimate.
+    bool EstimatedFed(int32_t u) {
+        TChainBounds::TStep step;
+        if (!StepAt(FirstX(u), step) || !(u > step.NeededVoltage)) return false;
+        const TCrossing c = Crossing(u);
+        if (!c.Found || !StepAt(c.X, step)) return false;
+        return !(step.SupplyCurrent * 1000.0 > kCurrentLimit_mA) &&
+               std::nearbyint(step.SupplyPower) <= static_cast<double>(limit_);
+    }
+
+    // The voltage in (ua, ub] where the estimated status first differs from that of ua, if it does at ub.
+    std::optional<int32_t> EstimatedChange(int32_t ua, int32_t ub) {
+        const bool low = EstimatedFed(ua);
+        if (EstimatedFed(ub) == low) return std::nullopt;
+        int32_t lo = ua;
+        int32_t hi = ub;
+        while (hi - lo > 1) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            (EstimatedFed(mid) == low ? lo : hi) = mid;
+        }
+        return hi;
+    }
+
+    // Proves that every voltage of [ua, ub] is fed, or that none is. margin: how far (V) from the needed
+    // voltages ua and ub the bounds of the final steps are placed.
+    TProof Prove(int32_t ua, int32_t ub, double margin) {
+        const double x1Lo = FirstX(ua);
+        const double x1Hi = FirstX(ub);
+        // The first step of u stops when U_Calc >= u. Its x is U/2 + U_Step rounded, so u lies within
+        // one unit in the last place of x from 2 (x - U_Step).
+        const double twoSteps = 2 * U_Step;
+        if (ua == ub) {
+            TChainBounds::TStep step;
+            if (!StepAt(x1Lo, step) || !(ua > step.NeededVoltage)) return TProof::NotFed;
+        } else {
+            const auto stopsFirst = [&](const TRange& r, double xHi) {
+                return r.NeededLessTwoX.Lo >= -twoSteps + Ulp(xHi);
+            };
+            if (ProveOver(x1Lo, x1Hi, stopsFirst)) return TProof::NotFed;
+        }
+        // The final step of every voltage lies at or below xb. Every step needs at least its x, so the
+        // loop stops at the latest at the first step at or above u.
+        double xb = ub + StepWidth(ub);
+        if (const TCrossing above = Crossing(ub + margin); above.Found && above.X >= x1Hi) {
+            const double end = above.X + StepWidth(above.X + 1.0);
+            const auto stops = [&](const TRange& r, double) { return r.NeededVoltage.Lo >= ub; };
+            if (end < xb && ProveOver(above.X, end, stops)) xb = end;
+        }
+        // No step of any voltage stops at or below xa, the first ones included.
+        if (const TCrossing below = Crossing(ua - margin); below.Found && below.X >= x1Hi && below.X <= ua) {
+            const auto goesOn = [&](const TRange& r, double) { return r.NeededVoltage.Hi < ua; };
+            const double xa = below.X;
+            if (ProveOver(x1Lo, xa, goesOn)) {
+                if (ProveOver(xa, xb, [&](const TRange& r, double) { return AllWithinLimits(r); }))
+                    return TProof::Fed;
+                if (ProveOver(xa, xb, [&](const TRange& r, double) { return AllBreakALimit(r); }))
+                    return TProof::NotFed;
+                return TProof::Unknown;
+            }
+        }
+        // Without xa: the final step lies between the first one and xb.
+        if (ProveOver(x1Lo, xb, [&](const TRange& r, double) { return AllBreakALimit(r); }))
+            return TProof::NotFed;
+        const auto goesOnFirst = [&](const TRange& r, double xHi) {
+            return r.NeededLessTwoX.Hi < -twoSteps - Ulp(xHi);
+        };
+        bool goesOn = false;
+        if (ua == ub) {
+            goesOn = true; // shown above
+        } else {
+            goesOn = ProveOver(x1Lo, x1Hi, goesOnFirst);
+        }
+        if (goesOn && ProveOver(x1Lo, xb, [&](const TRange& r, double) { return AllWithinLimits(r); }))
+            return TProof::Fed;
+        return TProof::Unknown;
+    }
+
+    TCalcState& scratch_;
+    TChainBounds bounds_;
+    bool is75W_;
+    int64_t limit_;
+    int64_t& work_;
+    int64_t regs_;
+    int32_t decided_ = 0;
+    std::map<int32_t, TFeedVerdict> calculated_;
+};
+
+double DrawnPower(const TCalcState& s) {
+    double sum = 0.0;
+    const int n = std::min<int>(s.NumRegs, MaxRegs);
+    for (int k = 1; k <= n; ++k) sum += s.Regs[static_cast<size_t>(k)].RL_P;
+    return sum;
+}
+
+} // namespace
+
+TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_t u) {
+    if (s.NumRegs < 1 || u < 1)
+        throw std::invalid_argument("a verdict needs a regenerator and a supply voltage");
+    auto scratch = ScratchOf(s, choke);
+    return Judge(*scratch, is75W, u);
+}
+
+TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is75W,
+                                     const TDesignLimits& limits) {
+    TFeedingVoltages r;
+    r.Top = std::max(limits.Top, 1);
+    r.DrawnPower = DrawnPower(s);
+    r.PowerRating = PowerLimit(is75W);
+    auto scratch = ScratchOf(s, choke);
+    if (s.NumRegs < 1) {
+        r.Refusal = TDesignRefusal::NoRegenerators;
+        return r;
+    }
+    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
+        r.Refusal = TDesignRefusal::NotPhysical;
+        return r;
+    }
+    int64_t work = limits.VoltageWork;
+    TVoltageSearch search(*scratch, is75W, work);
+    std::optional<int32_t> lowest;
+    try {
+        lowest = search.First(1, r.Top, true);
+    } catch (const TOutOfWork&) {
+        r.Outcome = TFeedingVoltages::TLowest::Undetermined;
+        r.CheckedUpTo = search.Decided();
+        r.AtTop = Judge(*scratch, is75W, r.Top);
+        return r;
+    }
+    if (!lowest) {
+        r.Outcome = TFeedingVoltages::TLowest::None;
+        r.CheckedUpTo = r.Top;
+        work = std::numeric_limits<int64_t>::max();
+        r.AtTop = search.Calculated(r.Top);
+        return r;
+    }
+    r.Outcome = TFeedingVoltages::TLowest::Found;
+    r.Lowest = *lowest;
+    try {
+        const auto above = search.First(*lowest + 1, r.Top, false);
+        if (above) {
+            r.Above = TFeedingVoltages::TAbove::StopsAt;
+            r.FirstUnfedAbove = *above;
+            r.CheckedUpTo = *above;
+            work = std::numeric_limits<int64_t>::max();
+            r.AtFirstUnfedAbove = search.Calculated(*above);
+        } else {
+            r.Above = TFeedingVoltages::TAbove::StaysFed;
+            r.CheckedUpTo = r.Top;
+        }
+    } catch (const TOutOfWork&) {
+        r.Above = TFeedingVoltages::TAbove::Undetermined;
+        r.CheckedUpTo = std::max(search.Decided(), *lowest);
+    }
+    return r;
+}
+
+TNosePoint FindNosePoint(const TCalcState& s, TChoke choke) {
+    TNosePoint r;
+    auto scratch = ScratchOf(s, choke);
+    if (s.NumRegs < 1) {
+        r.Refusal = TDesignRefusal::NoRegenerators;
+        return r;
+    }
+    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
+        r.Refusal = TDesignRefusal::NotPhysical;
+        return r;
+    }
+    const int n = scratch->NumRegs;
+    const auto ohms = [&](int k) {
+        return static_cast<double>(int64_t{scratch->Regs[static_cast<size_t>(k)].RR} + scratch->LrpLoopOhms);
+    };
+    const auto watts = [&](int k) { return std::max(0.0, scratch->Regs[static_cast<size_t>(k)].RL_P); };
+    // The last regenerator that draws power: beyond it no current flows, so its voltage is x itself, and
+    // every section up to it carries at least its current. With their resistances R, the chain needs
+    // more than sum(R) P_m / x, so the nose cannot lie below that divided by any voltage the chain needs.
+    int last = n;
+    while (last >= 1 && watts(last) == 0.0) --last;
+    double lossToLast = 0.0;
+    double ohmsTotal = 0.0;
+    double wattsTotal = 0.0;
+    for (int k = 1; k <= n; ++k) {
+        if (k <= last) lossToLast += ohms(k);
+        ohmsTotal += ohms(k);
+        wattsTotal += watts(k);
+    }
+    if (last < 1 || lossToLast == 0.0) {
+        // No resistance carries a regenerator's current: the chain needs its last voltage and no more.
+        r.Kind = TNosePoint::TKind::Lossless;
+        r.LowestWholeVoltage = 1;
+        r.SupplyPower = wattsTotal;
+        return r;
+    }
+    lossToLast *= watts(last);
+    const TChainBounds bounds(*scratch);
+    const auto needed = [&](double x) {
+        const double v = bounds.Smooth(x).NeededVoltage;
+        return std::isfinite(v) ? v : HUGE_VAL;
+    };
+    // An upper bound of the least needed voltage, and with it the range of the nose: x <= U(x) there.
+    const double guess = std::sqrt(ohmsTotal * wattsTotal);
+    const double top = std::min({needed(guess), needed(2 * guess), needed(0.5 * guess)});
+    const double bottom = lossToLast / top;
+    if (!(top < HUGE_VAL) || !(bottom > 0.0)) {
+        r.Refusal = TDesignRefusal::OutOfRange;
+        return r;
+    }
+    // The needed voltage on a grid of ratio 2^(1/8) (coarser where the range is vast) over the range;
+    // then every valley of the grid near the lowest is refined by bisection of the slope. Sections can
+    // give the curve more than one valley.
+    const double ratio = std::max(1.0905077326652577, std::pow(top / bottom, 1.0 / 2048));
+    std::vector<double> xs;
+    std::vector<double> us;
+    for (double x = bottom; xs.size() < 2100; x *= ratio) {
+        xs.push_back(x);
+        us.push_back(needed(x));
+        if (x > top) break;
+    }
+    const double lowestOnGrid = *std::min_element(us.begin(), us.end());
+    double bestX = xs[static_cast<size_t>(std::min_element(us.begin(), us.end()) - us.begin())];
+    double bestU = lowestOnGrid;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const bool valley = (i == 0 || us[i] <= us[i - 1]) && (i + 1 == xs.size() || us[i] <= us[i + 1]);
+        if (!valley || us[i] > lowestOnGrid * 1.05) continue;
+        double lo = i == 0 ? xs[i] / ratio : xs[i - 1];
+        double hi = i + 1 == xs.size() ? xs[i] * ratio : xs[i + 1];
+        for (int step = 0; step < 200 && hi - lo > 2 * Ulp(hi); ++step) {
+            const double mid = lo + (hi - lo) / 2;
+            (bounds.Smooth(mid).Slope < 0.0 ? lo : hi) = mid;
+        }
+        for (const double x : {lo, hi}) {
+            const double u = needed(x);
+            if (u < bestU) {
+                bestU = u;
+                bestX = x;
+            }
+        }
+    }
+    const auto at = bounds.Smooth(bestX);
+    r.Kind = TNosePoint::TKind::Found;
+    r.SupplyVoltage = at.NeededVoltage;
+    r.LastVoltage = bestX;
+    r.SupplyCurrent = at.SupplyCurrent;
+    r.SupplyPower = at.SupplyCurrent * at.NeededVoltage;
+    const double whole = std::ceil(r.SupplyVoltage);
+    r.LowestWholeVoltage = whole >= 2147483647.0 ? std::numeric_limits<int32_t>::max()
+                                                 : static_cast<int32_t>(std::max(whole, 1.0));
+    return r;
+}
+
+TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool is75W,
+                                        const TDesignLimits& limits) {
+    TMoreRegenerators r;
+    auto scratch = ScratchOf(s, choke);
+    if (s.NumRegs < 1) {
+        r.Refusal = TDesignRefusal::NoRegenerators;
+        return r;
+    }
+    if (s.U_RP < 1) {
+        r.Refusal = TDesignRefusal::NoSupply;
+        return r;
+    }
+    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
+        r.Refusal = TDesignRefusal::NotPhysical;
+        return r;
+    }
+    const int n = scratch->NumRegs;
+    const int32_t u = s.U_RP;
+    int64_t work = limits.MoreWork;
+    try {
+        if (!TVoltageSearch(*scratch, is75W, work).IsFed(u)) {
+            r.Outcome = TMoreRegenerators::TOutcome::NotFedNow;
+            return r;
+        }
+        const TRegenerator& model = s.Regs[static_cast<size_t>(n)];
+        for (int count = n + 1; count <= MaxRegs; ++count) {
+            TRegenerator& added = scratch->Regs[static_cast<size_t>(count)];
+            added.RR = model.RR;
+            added.RR_ENT = model.RR_ENT;
+            added.RR_LEN = model.RR_LEN;
+            added.RR_DIA = model.RR_DIA;
+            added.RL_P = model.RL_P;
+            scratch->NumRegs = static_cast<uint8_t>(count);
+            work -= StepWork(count); // the bounds of the longer chain
+            TVoltageSearch search(*scratch, is75W, work);
+            if (!search.IsFed(u)) {
+                r.Outcome = TMoreRegenerators::TOutcome::Counted;
+                r.More = count - 1 - n;
+                work = std::numeric_limits<int64_t>::max();
+                r.AtFirstUnfed = search.Calculated(u);
+                return r;
+            }
+            r.More = count - n;
+        }
+    } catch (const TOutOfWork&) {
+        r.Outcome = TMoreRegenerators::TOutcome::Undetermined;
+        return r;
+    }
+    r.Outcome = TMoreRegenerators::TOutcome::Counted;
+    r.TableFull = true;
+    return r;
+}
+
+TDesignAnswers FindDesignAnswers(const TCalcState& s, TChoke choke, bool is75W, const TDesignLimits& limits) {
+    return {FindFeedingVoltages(s, choke, is75W, limits), FindNosePoint(s, choke),
+            CountMoreRegenerators(s, choke, is75W, limits)};
+}
+
+} // namespace dp

@@ -1,0 +1,610 @@
+// Design answers against plain scans: every supply voltage calculated by the step-by-step rule and judged
+// by the limits, every count of added regenerators likewise, the nose point against a dense look at the
+// chain's curve, and the bounds the search proves ranges with against the steps themselves.
+#include "calc/chain_bounds.h"
+#include "calc/chain_step.h"
+#include "calc/design.h"
+#include "calc/limits.h"
+#include "calc/solver.h"
+#include "tests/calc/differential.h"
+#include "tests/support/chain.h"
+#include "util/math_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dp {
+namespace {
+
+using test::MakeChain;
+
+constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+
+TChoke ChokeOf(int32_t loopOhms) {
+    switch (loopOhms) {
+    case 48:
+        return TChoke::R24;
+    case 32:
+        return TChoke::R16;
+    case 12:
+        return TChoke::R6;
+    default:
+        return TChoke::None;
+    }
+}
+
+// The program's verdict at u by the step-by-step loop: fed when it neither faults nor breaks a limit.
+bool FedByTheRule(TCalcState& s, int32_t u, bool is75W) {
+    s.U_RP = u;
+    try {
+        RunStepsLiteral(s);
+        return !JudgeLimits(s.Regs[1].RR_I, s.U_Calc, s.StepCount, is75W).Any();
+    } catch (const EMathError&) {
+        return false;
+    }
+}
+
+// Every voltage from 1 to top: the lowest that feeds, the first above it that does not (0: none), and
+// how often the verdict changes.
+struct TScan {
+    int32_t Lowest = 0;
+    int32_t FirstUnfedAbove = 0;
+    int Changes = 0;
+};
+
+TScan PlainScan(const TCalcState& chain, bool is75W, int32_t top) {
+    auto s = std::make_unique<TCalcState>(chain);
+    TScan scan;
+    bool previous = false;
+    for (int32_t u = 1; u <= top; ++u) {
+        const bool fed = FedByTheRule(*s, u, is75W);
+        if (fed != previous) ++scan.Changes;
+        previous = fed;
+        if (scan.Lowest == 0) {
+            if (fed) scan.Lowest = u;
+        } else if (!fed && scan.FirstUnfedAbove == 0) {
+            scan.FirstUnfedAbove = u;
+        }
+    }
+    return scan;
+}
+
+::testing::AssertionResult MatchesScan(const TFeedingVoltages& found, const TScan& scan) {
+    using TLowest = TFeedingVoltages::TLowest;
+    using TAbove = TFeedingVoltages::TAbove;
+    if (scan.Lowest == 0) {
+        if (found.Outcome != TLowest::None)
+            return ::testing::AssertionFailure()
+                   << "no voltage feeds, outcome " << static_cast<int>(found.Outcome);
+        if (found.CheckedUpTo != found.Top)
+            return ::testing::AssertionFailure() << "checked " << found.CheckedUpTo;
+        return ::testing::AssertionSuccess();
+    }
+    if (found.Outcome != TLowest::Found || found.Lowest != scan.Lowest)
+        return ::testing::AssertionFailure() << "lowest " << scan.Lowest << ", found outcome "
+                                             << static_cast<int>(found.Outcome) << " lowest " << found.Lowest;
+    if (scan.FirstUnfedAbove == 0) {
+        if (found.Above != TAbove::StaysFed)
+            return ::testing::AssertionFailure()
+                   << "stays fed, found " << static_cast<int>(found.Above) << " at " << found.FirstUnfedAbove;
+    } else if (found.Above != TAbove::StopsAt || found.FirstUnfedAbove != scan.FirstUnfedAbove) {
+        return ::testing::AssertionFailure()
+               << "first unfed above " << scan.FirstUnfedAbove << ", found " << static_cast<int>(found.Above)
+               << " at " << found.FirstUnfedAbove;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- the lowest feeding voltage against a plain scan -------------------------------------------------
+
+struct TScanCase {
+    std::string Name;
+    std::function<std::unique_ptr<TCalcState>()> Make;
+    bool Is75W = false;
+    int32_t Top = 0;
+    bool Gaps = false; // the fed voltages are not one interval
+};
+
+std::unique_ptr<TCalcState> Equal(int n, int32_t rr, double p, int32_t loopOhms) {
+    auto s = MakeChain(n, 1, loopOhms);
+    for (int k = 1; k <= n; ++k) {
+        s->Regs[static_cast<size_t>(k)].RR = rr;
+        s->Regs[static_cast<size_t>(k)].RL_P = p;
+    }
+    return s;
+}
+
+// A few regenerators of ordinary sizes, some sections and powers zero.
+std::unique_ptr<TCalcState> RandomSmall(uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    const int n = 1 + static_cast<int>(rng() % 4);
+    auto s = MakeChain(n, 1, test::kChokeLoopOhms[rng() % 4]);
+    for (int k = 1; k <= n; ++k) {
+        TRegenerator& r = s->Regs[static_cast<size_t>(k)];
+        r.RR = rng() % 5 == 0 ? 0 : static_cast<int32_t>(rng() % 700);
+        r.RL_P = rng() % 6 == 0 ? 0.0 : 0.5 * static_cast<double>(rng() % 40);
+    }
+    return s;
+}
+
+class FeedingVoltagesTest : public ::testing::TestWithParam<TScanCase> {};
+
+TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
+    const TScanCase& c = GetParam();
+    const auto s = c.Make();
+    const TScan scan = PlainScan(*s, c.Is75W, c.Top);
+    if (c.Gaps) {
+        ASSERT_GT(scan.Changes, 2) << "the row is meant to have gaps";
+    }
+    TDesignLimits limits;
+    limits.Top = c.Top;
+    const TFeedingVoltages found = FindFeedingVoltages(*s, ChokeOf(s->LrpLoopOhms), c.Is75W, limits);
+    EXPECT_TRUE(MatchesScan(found, scan));
+    if (found.Above == TFeedingVoltages::TAbove::StopsAt) {
+        EXPECT_EQ(found.AtFirstUnfedAbove.U_RP, found.FirstUnfedAbove);
+        EXPECT_FALSE(found.AtFirstUnfedAbove.Fed());
+    }
+}
+
+std::vector<TScanCase> ScanCases() {
+    std::vector<TScanCase> cases = {
+        // The worked examples: regenerators of 256 ohms and 5.5 W behind "16 SM" chokes.
+        {"one_regenerator", [] { return Equal(1, 256, 5.5, 32); }, false, 600},
+        {"three_regenerators", [] { return Equal(3, 256, 5.5, 32); }, false, 900},
+        {"ten_regenerators", [] { return Equal(10, 256, 5.5, 32); }, false, 1200},
+        {"ten_regenerators_75W", [] { return Equal(10, 256, 5.5, 32); }, true, 1200},
+        // Lossless sections with powers that sum to the rating and a half: the supply power is the
+        // rating and a half within a rounding, which the limit's rounding to even then judges either way.
+        {"lossless_150_5W", [] { return Equal(1, 0, 150.5, 0); }, false, 1400, true},
+        {"lossless_75_5W_at_75W", [] { return Equal(1, 0, 75.5, 0); }, true, 800, true},
+        {"lossless_43_by_3_5W", [] { return Equal(43, 0, 3.5, 0); }, false, 800, true},
+        // The same powers with losses: the power stays above the rating at every voltage.
+        {"lossy_43_by_3_5W", [] { return Equal(43, 256, 3.5, 32); }, false, 1500},
+        {"no_power_drawn", [] { return Equal(3, 256, 0.0, 32); }, false, 300},
+        {"current_limit_only", [] { return Equal(2, 0, 40.0, 12); }, false, 800},
+        {"negative_section_with_choke", [] { return Equal(2, -20, 5.5, 48); }, false, 600},
+    };
+    for (uint64_t seed = 1; seed <= 8; ++seed)
+        cases.push_back(
+            {"random_" + std::to_string(seed), [seed] { return RandomSmall(seed); }, seed % 2 == 0, 2500});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, FeedingVoltagesTest, ::testing::ValuesIn(ScanCases()),
+                         [](const auto& info) { return info.param.Name; });
+
+// The ten regenerators of the worked examples over the whole 32-bit range: 551 V fails although the
+// chain has an operating point from 547 V on, and every voltage from 552 V up feeds it. The fast loop
+// checks a sample of the range the plain scan cannot reach.
+TEST(FeedingVoltages, TenRegeneratorsOverTheWholeRange) {
+    const auto s = Equal(10, 256, 5.5, 32);
+    const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
+    ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
+    EXPECT_EQ(found.Lowest, 552);
+    EXPECT_EQ(found.Above, TFeedingVoltages::TAbove::StaysFed);
+    EXPECT_EQ(found.CheckedUpTo, kTop);
+    EXPECT_TRUE(FeedVerdictAt(*s, TChoke::R16, false, 551).Limits.VoltageBroken);
+    for (int32_t u : {552, 553, 1000, 65536, 1000003, 123456789, kTop - 1, kTop})
+        EXPECT_TRUE(FeedVerdictAt(*s, TChoke::R16, false, u).Fed()) << u;
+    EXPECT_EQ(FindNosePoint(*s, TChoke::R16).LowestWholeVoltage, 547);
+}
+
+// The needed voltage the log shows is that of the first step, and entering it starts the loop at half
+// of it: two regenerators of 500 ohms and 2 W at 100 V need 107 V, which fails; 108 V is the lowest.
+TEST(FeedingVoltages, TheLogsNeededVoltageCanStillFail) {
+    const auto s = Equal(2, 500, 2.0, 32);
+    const TFeedVerdict at100 = FeedVerdictAt(*s, TChoke::R16, false, 100);
+    ASSERT_EQ(at100.StepCount, 1);
+    const auto hint = static_cast<int32_t>(std::nearbyint(at100.U_Calc));
+    EXPECT_EQ(hint, 107);
+    EXPECT_TRUE(FeedVerdictAt(*s, TChoke::R16, false, hint).Limits.VoltageBroken);
+    const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
+    EXPECT_EQ(found.Lowest, 108);
+    EXPECT_EQ(PlainScan(*s, false, 200).Lowest, 108);
+}
+
+// No voltage feeds: the verdict at the top says why, with the figures the window phrases.
+TEST(FeedingVoltages, NoVoltageFeedsAndWhy) {
+    {
+        SCOPED_TRACE("power: 200 regenerators of 5.5 W on a 150 W source");
+        const auto s = Equal(200, 256, 5.5, 32);
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
+        EXPECT_EQ(found.Outcome, TFeedingVoltages::TLowest::None);
+        EXPECT_DOUBLE_EQ(found.DrawnPower, 1100.0);
+        EXPECT_EQ(found.PowerRating, 150);
+        EXPECT_EQ(found.AtTop.U_RP, kTop);
+        EXPECT_TRUE(found.AtTop.Limits.PowerBroken);
+        EXPECT_FALSE(found.AtTop.Limits.CurrentBroken);
+        EXPECT_EQ(found.AtTop.SupplyPower, 1100);
+    }
+    {
+        SCOPED_TRACE("power a half watt above the rating, 43 regenerators of 3.5 W");
+        const auto s = Equal(43, 256, 3.5, 32);
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
+        EXPECT_EQ(found.Outcome, TFeedingVoltages::TLowest::None);
+        EXPECT_EQ(found.AtTop.SupplyPower, 151);
+    }
+    {
+        SCOPED_TRACE("current: 5e8 W never fall below 210 mA up to the top");
+        const auto s = Equal(1, 0, 5e8, 0);
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::None, false);
+        EXPECT_EQ(found.Outcome, TFeedingVoltages::TLowest::None);
+        EXPECT_TRUE(found.AtTop.Limits.CurrentBroken);
+        EXPECT_GT(found.AtTop.SupplyCurrent, 0.21);
+    }
+    {
+        SCOPED_TRACE("a calculation that faults at every voltage: the supply power overflows");
+        const auto s = Equal(1, 2000000000, 1e200, 32);
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R16, false);
+        EXPECT_EQ(found.Outcome, TFeedingVoltages::TLowest::None);
+        EXPECT_EQ(found.AtTop.Fault, TCalcFault::Overflow);
+        EXPECT_EQ(FeedVerdictAt(*s, TChoke::R16, false, 1).Fault, TCalcFault::Overflow);
+    }
+}
+
+// Chains of 200 regenerators are decided over the whole range within the default work, and the answer
+// agrees with the calculation on both sides of it.
+TEST(FeedingVoltages, LongChainsAreDecided) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        auto s = MakeChain(200, 1);
+        for (int k = 1; k <= 200; ++k) {
+            s->Regs[static_cast<size_t>(k)].RR = static_cast<int32_t>(rng() % 600);
+            s->Regs[static_cast<size_t>(k)].RL_P = row == 0 ? 0.7525 : unit(rng) * (row < 4 ? 1.4 : 10.0);
+        }
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::R24, row % 2 == 1);
+        ASSERT_NE(found.Outcome, TFeedingVoltages::TLowest::Undetermined);
+        if (found.Outcome == TFeedingVoltages::TLowest::None) continue;
+        EXPECT_NE(found.Above, TFeedingVoltages::TAbove::Undetermined);
+        EXPECT_TRUE(FeedVerdictAt(*s, TChoke::R24, row % 2 == 1, found.Lowest).Fed());
+        EXPECT_FALSE(FeedVerdictAt(*s, TChoke::R24, row % 2 == 1, found.Lowest - 1).Fed());
+    }
+}
+
+// With too little work the search stops, saying how far it got; what it says up to there is true.
+TEST(FeedingVoltages, OutOfWorkSaysHowFarItGot) {
+    const auto s = Equal(1, 0, 150.5, 0);
+    const TScan scan = PlainScan(*s, false, 1200); // fed from 717 to 1120
+    TDesignLimits limits;
+    limits.Top = 1200;
+    for (int64_t work : {100, 3000, 30000}) {
+        SCOPED_TRACE(work);
+        limits.VoltageWork = work;
+        const TFeedingVoltages found = FindFeedingVoltages(*s, TChoke::None, false, limits);
+        if (found.Outcome == TFeedingVoltages::TLowest::Undetermined) {
+            EXPECT_LT(found.CheckedUpTo, scan.Lowest);
+        } else {
+            ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
+            EXPECT_EQ(found.Lowest, scan.Lowest);
+            if (found.Above == TFeedingVoltages::TAbove::Undetermined) {
+                EXPECT_GE(found.CheckedUpTo, found.Lowest);
+                EXPECT_LT(found.CheckedUpTo, scan.FirstUnfedAbove);
+            }
+        }
+    }
+    limits.VoltageWork = 100;
+    EXPECT_EQ(FindFeedingVoltages(*s, TChoke::None, false, limits).Outcome,
+              TFeedingVoltages::TLowest::Undetermined);
+}
+
+// ---- refusals ------------------------------------------------------------------------------------------
+
+TEST(DesignAnswers, RefuseWhatDescribesNoLine) {
+    auto s = Equal(3, 256, 5.5, 32);
+    s->U_RP = 370;
+    {
+        SCOPED_TRACE("a section below zero with its chokes");
+        auto t = std::make_unique<TCalcState>(*s);
+        t->Regs[2].RR = -40; // with the "16 SM" chokes -8 ohms
+        const TDesignAnswers a = FindDesignAnswers(*t, TChoke::R16, false);
+        EXPECT_EQ(a.Voltages.Refusal, TDesignRefusal::NotPhysical);
+        EXPECT_EQ(a.Voltages.Unphysical, 2);
+        EXPECT_EQ(a.Nose.Refusal, TDesignRefusal::NotPhysical);
+        EXPECT_EQ(a.More.Refusal, TDesignRefusal::NotPhysical);
+        // The "24" chokes lift it to 8 ohms.
+        EXPECT_EQ(FindFeedingVoltages(*t, TChoke::R24, false).Refusal, TDesignRefusal::None);
+    }
+    {
+        SCOPED_TRACE("a power below zero");
+        auto t = std::make_unique<TCalcState>(*s);
+        t->Regs[3].RL_P = -1.0;
+        EXPECT_EQ(FindFeedingVoltages(*t, TChoke::R16, false).Unphysical, 3);
+    }
+    {
+        SCOPED_TRACE("no regenerator");
+        auto t = std::make_unique<TCalcState>(*s);
+        t->NumRegs = 0;
+        const TDesignAnswers a = FindDesignAnswers(*t, TChoke::R16, false);
+        EXPECT_EQ(a.Voltages.Refusal, TDesignRefusal::NoRegenerators);
+        EXPECT_EQ(a.Nose.Refusal, TDesignRefusal::NoRegenerators);
+        EXPECT_EQ(a.More.Refusal, TDesignRefusal::NoRegenerators);
+    }
+    for (int32_t u : {0, -5}) {
+        SCOPED_TRACE("no supply voltage");
+        auto t = std::make_unique<TCalcState>(*s);
+        t->U_RP = u;
+        EXPECT_EQ(CountMoreRegenerators(*t, TChoke::R16, false).Refusal, TDesignRefusal::NoSupply);
+    }
+}
+
+// ---- the nose point ------------------------------------------------------------------------------------
+
+// The least needed voltage by a dense look: a fine logarithmic grid, then golden sections around the
+// lowest few grid points.
+double DenseLeastNeeded(TCalcState& s) {
+    const auto needed = [&](double x) {
+        try {
+            EvaluateChain(s, x);
+            return s.U_Calc;
+        } catch (const EMathError&) {
+            return HUGE_VAL;
+        }
+    };
+    std::vector<double> xs;
+    for (double x = 1e-3; x < 1e7; x *= 1.002) xs.push_back(x);
+    std::vector<double> us(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) us[i] = needed(xs[i]);
+    double best = HUGE_VAL;
+    for (size_t i = 1; i + 1 < xs.size(); ++i) {
+        if (!(us[i] <= us[i - 1] && us[i] <= us[i + 1])) continue;
+        double a = xs[i - 1];
+        double b = xs[i + 1];
+        for (int step = 0; step < 100; ++step) {
+            const double m1 = a + (b - a) * 0.381966;
+            const double m2 = a + (b - a) * 0.618034;
+            if (needed(m1) < needed(m2))
+                b = m2;
+            else
+                a = m1;
+        }
+        best = std::min(best, needed(a));
+    }
+    return best;
+}
+
+struct TNoseCase {
+    std::string Name;
+    std::function<std::unique_ptr<TCalcState>()> Make;
+};
+
+class NosePointTest : public ::testing::TestWithParam<TNoseCase> {};
+
+TEST_P(NosePointTest, IsTheLeastNeededVoltage) {
+    const auto s = GetParam().Make();
+    const TNosePoint nose = FindNosePoint(*s, ChokeOf(s->LrpLoopOhms));
+    ASSERT_EQ(nose.Kind, TNosePoint::TKind::Found);
+    auto scratch = std::make_unique<TCalcState>(*s);
+    const double dense = DenseLeastNeeded(*scratch);
+    EXPECT_NEAR(nose.SupplyVoltage, dense, 1e-9 * dense);
+    EXPECT_LE(nose.SupplyVoltage, dense * (1 + 1e-12));
+    // The figures belong to one step at the nose.
+    EvaluateChain(*scratch, nose.LastVoltage);
+    EXPECT_NEAR(scratch->U_Calc, nose.SupplyVoltage, 1e-12 * nose.SupplyVoltage);
+    EXPECT_NEAR(scratch->Regs[1].RR_I, nose.SupplyCurrent, 1e-12 * nose.SupplyCurrent);
+    EXPECT_EQ(nose.LowestWholeVoltage, static_cast<int32_t>(std::ceil(nose.SupplyVoltage)));
+}
+
+std::vector<TNoseCase> NoseCases() {
+    std::vector<TNoseCase> cases = {
+        {"ten_regenerators", [] { return Equal(10, 256, 5.5, 32); }},
+        {"one_regenerator_2sqrtRP", [] { return Equal(1, 256, 5.5, 32); }},
+        // A heavy regenerator in front of a light one far behind a section of its own: the curve has two
+        // valleys (where the first regenerator's voltage passes its own nose twice).
+        {"two_valleys",
+         [] {
+             auto s = Equal(2, 0, 0.0, 0);
+             s->Regs[1].RR = 1000;
+             s->Regs[1].RL_P = 1000.0;
+             s->Regs[2].RR = 100;
+             s->Regs[2].RL_P = 1.0;
+             return s;
+         }},
+        {"last_draws_nothing",
+         [] {
+             auto s = Equal(4, 300, 4.0, 12);
+             s->Regs[4].RL_P = 0.0;
+             return s;
+         }},
+    };
+    for (uint64_t seed = 1; seed <= 4; ++seed)
+        cases.push_back({"random_" + std::to_string(seed), [seed] {
+                             auto s = RandomSmall(seed + 100);
+                             s->Regs[1].RR = 100; // at least one loss
+                             s->Regs[static_cast<size_t>(s->NumRegs)].RL_P = 2.0;
+                             return s;
+                         }});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, NosePointTest, ::testing::ValuesIn(NoseCases()),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(NosePoint, OneRegeneratorIsTwiceTheRootOfLossTimesPower) {
+    const auto s = Equal(1, 256, 5.5, 32);
+    const TNosePoint nose = FindNosePoint(*s, TChoke::R16);
+    EXPECT_NEAR(nose.SupplyVoltage, 2 * std::sqrt(288 * 5.5), 1e-9);
+    EXPECT_NEAR(nose.LastVoltage, std::sqrt(288 * 5.5), 1e-6);
+}
+
+TEST(NosePoint, LosslessChainsFeedFromAnyVoltage) {
+    EXPECT_EQ(FindNosePoint(*Equal(5, 0, 5.5, 0), TChoke::None).Kind, TNosePoint::TKind::Lossless);
+    EXPECT_EQ(FindNosePoint(*Equal(5, 256, 0.0, 32), TChoke::R16).Kind, TNosePoint::TKind::Lossless);
+    // Only sections behind the last regenerator that draws power have resistance: no loss either.
+    auto s = Equal(3, 0, 5.5, 0);
+    s->Regs[3].RR = 500;
+    s->Regs[3].RL_P = 0.0;
+    EXPECT_EQ(FindNosePoint(*s, TChoke::None).Kind, TNosePoint::TKind::Lossless);
+}
+
+// ---- more regenerators ---------------------------------------------------------------------------------
+
+// Adds copies of the last regenerator one at a time while the rule still feeds the chain.
+int PlainCountMore(const TCalcState& chain, bool is75W, bool& tableFull) {
+    auto s = std::make_unique<TCalcState>(chain);
+    const int n = s->NumRegs;
+    const int32_t u = s->U_RP;
+    for (int count = n + 1; count <= MaxRegs; ++count) {
+        s->Regs[static_cast<size_t>(count)] = s->Regs[static_cast<size_t>(n)];
+        s->NumRegs = static_cast<uint8_t>(count);
+        if (!FedByTheRule(*s, u, is75W)) {
+            tableFull = false;
+            return count - 1 - n;
+        }
+    }
+    tableFull = true;
+    return MaxRegs - n;
+}
+
+struct TMoreCase {
+    std::string Name;
+    int Regenerators;
+    int32_t Ohms;
+    double Watts;
+    int32_t LoopOhms;
+    bool Is75W;
+    int32_t Supply;
+};
+
+class MoreRegeneratorsTest : public ::testing::TestWithParam<TMoreCase> {};
+
+TEST_P(MoreRegeneratorsTest, EqualAddingThemOneByOne) {
+    const TMoreCase& c = GetParam();
+    auto s = Equal(c.Regenerators, c.Ohms, c.Watts, c.LoopOhms);
+    s->U_RP = c.Supply;
+    const TMoreRegenerators more = CountMoreRegenerators(*s, ChokeOf(c.LoopOhms), c.Is75W);
+    auto present = std::make_unique<TCalcState>(*s);
+    if (!FedByTheRule(*present, c.Supply, c.Is75W)) {
+        EXPECT_EQ(more.Outcome, TMoreRegenerators::TOutcome::NotFedNow);
+        EXPECT_EQ(more.More, 0);
+        return;
+    }
+    bool tableFull = false;
+    const int expected = PlainCountMore(*s, c.Is75W, tableFull);
+    ASSERT_EQ(more.Outcome, TMoreRegenerators::TOutcome::Counted);
+    EXPECT_EQ(more.More, expected);
+    EXPECT_EQ(more.TableFull, tableFull);
+    if (!tableFull) {
+        EXPECT_EQ(more.AtFirstUnfed.U_RP, c.Supply);
+        EXPECT_FALSE(more.AtFirstUnfed.Fed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, MoreRegeneratorsTest,
+                         ::testing::Values(TMoreCase{"one_at_370V", 1, 256, 5.5, 32, false, 370},
+                                           TMoreCase{"ten_at_370V_not_fed", 10, 256, 5.5, 32, false, 370},
+                                           TMoreCase{"ten_at_900V", 10, 256, 5.5, 32, false, 900},
+                                           TMoreCase{"ten_at_900V_75W", 10, 256, 5.5, 32, true, 900},
+                                           TMoreCase{"light_to_the_table_end", 150, 10, 0.1, 0, false, 600},
+                                           TMoreCase{"nothing_drawn", 190, 256, 0.0, 32, false, 50},
+                                           TMoreCase{"table_full_already", 200, 256, 0.0, 32, false, 50},
+                                           TMoreCase{"voltage_limit_first", 3, 600, 1.0, 48, false, 400}),
+                         [](const auto& info) { return info.param.Name; });
+
+TEST(MoreRegenerators, OutOfWorkKeepsWhatIsCounted) {
+    auto s = Equal(1, 10, 0.1, 0);
+    s->U_RP = 600;
+    TDesignLimits limits;
+    limits.MoreWork = 20000;
+    const TMoreRegenerators more = CountMoreRegenerators(*s, TChoke::None, false, limits);
+    ASSERT_EQ(more.Outcome, TMoreRegenerators::TOutcome::Undetermined);
+    // Every count said to be fed is.
+    for (int count = 2; count <= 1 + more.More; ++count) {
+        auto t = Equal(count, 10, 0.1, 0);
+        EXPECT_TRUE(FeedVerdictAt(*t, TChoke::None, false, 600).Fed()) << count;
+    }
+}
+
+TEST(FeedVerdict, NeedsARegeneratorAndASupplyVoltage) {
+    auto s = Equal(1, 256, 5.5, 32);
+    EXPECT_THROW(FeedVerdictAt(*s, TChoke::R16, false, 0), std::invalid_argument);
+    s->NumRegs = 0;
+    EXPECT_THROW(FeedVerdictAt(*s, TChoke::R16, false, 370), std::invalid_argument);
+    s->NumRegs = 201;
+    EXPECT_THROW(FindDesignAnswers(*s, TChoke::R16, false), std::out_of_range);
+}
+
+// ---- the bounds that prove ranges ----------------------------------------------------------------------
+
+// Random chains of non-negative values and random ranges of x, from a width of a few units in the last
+// place to decades: every step inside lies within the bounds, and every step's rounding within the
+// relative bounds of an evaluation in extended precision.
+TEST(ChainBounds, HoldForEveryStepInTheRange) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int proven = 0;
+    for (int chain = 0; chain < 300; ++chain) {
+        const int n = 1 + static_cast<int>(rng() % 40);
+        auto s = MakeChain(n, 1, test::kChokeLoopOhms[rng() % 4]);
+        const bool extreme = chain % 5 == 0;
+        for (int k = 1; k <= n; ++k) {
+            TRegenerator& r = s->Regs[static_cast<size_t>(k)];
+            r.RR = extreme ? static_cast<int32_t>(rng() % 2000000000) : static_cast<int32_t>(rng() % 3000);
+            r.RL_P = unit(rng) < 0.2 ? 0.0 : extreme ? std::pow(10.0, 16 * unit(rng) - 8) : 20 * unit(rng);
+        }
+        TChainBounds bounds(*s);
+        for (int range = 0; range < 10; ++range) {
+            const double lo = std::pow(10.0, 9.3 * unit(rng) - 0.2);
+            const double hi = lo + lo * std::pow(10.0, 1 - 16 * unit(rng));
+            TChainBounds::TRangeBounds r;
+            if (!bounds.Over(lo, hi, r)) continue;
+            ++proven;
+            for (int i = 0; i <= 20; ++i) {
+                const double x = i == 20 ? hi : lo + (hi - lo) * (i == 0 ? 0.0 : unit(rng));
+                TChainBounds::TStep step;
+                ASSERT_TRUE(bounds.Step(x, step));
+                const auto within = [](double v, const TBounds& b) { return v >= b.Lo && v <= b.Hi; };
+                ASSERT_TRUE(within(step.NeededVoltage, r.NeededVoltage)) << chain << " x " << x;
+                ASSERT_TRUE(within(step.NeededVoltage - 2 * x, r.NeededLessTwoX)) << chain << " x " << x;
+                ASSERT_TRUE(within(step.SupplyCurrent, r.SupplyCurrent)) << chain << " x " << x;
+                ASSERT_TRUE(within(step.SupplyPower, r.SupplyPower)) << chain << " x " << x;
+                // The same step in extended precision.
+                long double v = x;
+                long double j = 0.0L;
+                long double drop = 0.0L;
+                for (int k = n; k >= 1; --k) {
+                    const TRegenerator& g = s->Regs[static_cast<size_t>(k)];
+                    if (k < n) v += drop;
+                    j += static_cast<long double>(g.RL_P) / v;
+                    drop = static_cast<long double>(int64_t{g.RR} + s->LrpLoopOhms) * j;
+                }
+                const long double needed = v + drop;
+                ASSERT_LE(std::fabs(static_cast<double>((step.NeededVoltage - needed) / needed)),
+                          bounds.NeededError());
+                if (j > 0) {
+                    ASSERT_LE(std::fabs(static_cast<double>((step.SupplyCurrent - j) / j)),
+                              bounds.CurrentError());
+                    ASSERT_LE(std::fabs(static_cast<double>((step.SupplyPower - j * needed) / (j * needed))),
+                              bounds.PowerError());
+                }
+            }
+        }
+    }
+    EXPECT_GT(proven, 2000); // bounds are proven for most ranges, not refused
+}
+
+TEST(ChainBounds, StepsAreTheRulesSteps) {
+    auto s = Equal(10, 256, 5.5, 32);
+    s->U_RP = 370;
+    auto literal = std::make_unique<TCalcState>(*s);
+    RunStepsLiteral(*literal); // one step, at 185.1 V
+    TChainBounds bounds(*s);
+    TChainBounds::TStep step;
+    ASSERT_TRUE(bounds.Step(literal->Regs[10].RL_U, step));
+    EXPECT_EQ(test::Bits(step.NeededVoltage), test::Bits(literal->U_Calc));
+    EXPECT_EQ(test::Bits(step.SupplyCurrent), test::Bits(literal->Regs[1].RR_I));
+    EXPECT_THROW(TChainBounds{*Equal(2, -40, 1.0, 32)}, std::invalid_argument);
+}
+
+} // namespace
+} // namespace dp
