@@ -13,6 +13,7 @@
 #include "calc/regenerator.h"
 #include "calc/results_view.h"
 #include "controls/dialog_components.h"
+#include "controls/memo.h"
 #include "controls/owner.h"
 #include "controls/scroll_box.h"
 #include "controls/types.h"
@@ -29,7 +30,6 @@
 #include <atomic>
 #include <vector>
 
-class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class TButton;
@@ -84,7 +84,7 @@ public:
     TSpeedButton* ButDel = nullptr;
     TSpeedButton* ButHelp = nullptr;
     TLabel* LabImposs = nullptr;
-    QPlainTextEdit* MemoLog = nullptr;
+    TMemo* MemoLog = nullptr;
     QTimer* TimerRefresh = nullptr;
     TPrinterSetupDialog PrinterSetupDialog1;
     TSaveDialog SaveDlg;

@@ -248,17 +248,7 @@ const TExpected kExpected[] = {
      13,
      true,
      true},
-    {"MemoLog",
-     M(MemoLog),
-     K(QPlainTextEdit),
-     "Form1",
-     {0, 345, 818, 75},
-     false,
-     "MemoLog",
-     kMono,
-     16,
-     false,
-     true},
+    {"MemoLog", M(MemoLog), K(TMemo), "Form1", {0, 345, 818, 75}, false, "MemoLog", kMono, 16, false, true},
 };
 
 #undef M
