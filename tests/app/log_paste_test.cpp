@@ -40,7 +40,8 @@ class LogPaste : public dp::test::StartedWindow<>, public ::testing::WithParamIn
 protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (platform " << QGuiApplication::platformName().toStdString() << ")";
+            GTEST_SKIP() << "needs an X server (platform " << QGuiApplication::platformName().toStdString()
+                         << ")";
         Start().show();
         form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
