@@ -86,7 +86,7 @@ TForm1* CreateMainWindow() {
 dp::TShutdownActions MainWindowShutdownActions() {
     return {.CloseWindow =
                 [] {
-                    if (Form1 != nullptr) Form1->close();
+                    if (Form1 != nullptr) Form1->CloseWithoutUser();
                 },
             .SaveSettings =
                 [] {
@@ -182,17 +182,32 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) {
-    SaveSettingsOnce();
+    const std::optional<dp::TSaveFailure> failure = SaveSettingsOnce();
     closed_ = true; // the program ends now: nothing after this close writes again
+    // The user who closes the window learns once that this run's settings are not kept, and where
+    // and why; the window then closes all the same. An end that no user asked for stays silent.
+    if (failure && !closingWithoutUser_) {
+        dp::Dialogs().MessageBox(QString::fromStdString(dp::SaveFailureMessage(*failure)),
+                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    }
 }
 
-void TForm1::SaveSettingsOnce() {
-    if (closed_) return;
+void TForm1::CloseWithoutUser() {
+    closingWithoutUser_ = true;
+    close();
+    closingWithoutUser_ = false;
+}
+
+std::optional<dp::TSaveFailure> TForm1::SaveSettingsOnce() {
+    if (closed_) return std::nullopt;
     std::vector<dp::TSetting> settings = dp::SettingsToWrite(*this);
-    if (settingsSaved_ && settings == savedSettings_) return;
-    settingsSaved_ = true;
-    savedSettings_ = std::move(settings);
-    dp::SaveSettings(*this);
+    if (settingsSaved_ && settings == savedSettings_) return std::nullopt;
+    std::optional<dp::TSaveFailure> failure = dp::SaveSettings(*this);
+    if (!failure) {
+        settingsSaved_ = true;
+        savedSettings_ = std::move(settings);
+    }
+    return failure;
 }
 
 void TForm1::SaveSettingsWithoutDisplay() {

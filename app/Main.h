@@ -28,6 +28,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class QStatusBar;
@@ -138,8 +139,12 @@ public:
     // Writes the settings unless this run has already written exactly these, or the window has
     // closed (its close wrote the last state): closing the window, a termination signal and the
     // end of the desktop session may all come at shut-down, and the session manager may ask for
-    // the data while the window stays open.
-    void SaveSettingsOnce();
+    // the data while the window stays open. Returns what failed when a write failed; a state whose
+    // write failed is tried again by the next call.
+    std::optional<dp::TSaveFailure> SaveSettingsOnce();
+    // Closes the window for an end that no user asked for (a termination signal): as the close box
+    // does, except that a failed write of the settings is not reported.
+    void CloseWithoutUser();
     // The same when the display has gone (the X server or the session manager died and the process
     // is ending): the window system can no longer be asked, so the geometry written is the outer
     // frame last seen while it lived.
@@ -242,6 +247,7 @@ private:
     std::atomic<bool> displayGone_{false}; // set by a save on the way out, on whichever thread runs it
     bool settingsSaved_ = false;
     bool closed_ = false;                     // FormClose has run and written the settings
+    bool closingWithoutUser_ = false;         // CloseWithoutUser is closing the window
     std::vector<dp::TSetting> savedSettings_; // what this run last wrote
 };
 

@@ -3,10 +3,12 @@
 // INI file beside the executable (same folder, same base name, extension ".ini"), or in the user's
 // configuration folder when the program cannot save beside itself (settings/settings_location.h).
 #include "calc/regenerator.h"
+#include "settings/save_failure.h"
 #include "settings/settings_location.h"
 
 #include <QSize>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +86,8 @@ std::vector<TSetting> SettingsToWrite(const ISettingsTarget& target);
 
 // Writes the settings of the target (the same keys, in the order they are read) into the file,
 // keeping every other line of it (the user's own file starts as a copy of the file it was read
-// from, and its folder is made when missing). The file is replaced at once or not at all; a failure
-// is silent.
-void SaveSettings(const ISettingsTarget& target);
+// from, and its folder is made when missing). The file is replaced at once or not at all. Returns
+// what failed, or nothing when the file was written; telling the user is the caller's choice.
+std::optional<TSaveFailure> SaveSettings(const ISettingsTarget& target);
 
 } // namespace dp

@@ -91,7 +91,11 @@ bool CreateFoldersOf(const std::string& path, unsigned mode) {
     if (slash == std::string::npos || slash == 0) return true;
     const std::string folder = path.substr(0, slash);
     struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
     if (!CreateFoldersOf(folder, mode)) return false;
     return ::mkdir(folder.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST;
 }

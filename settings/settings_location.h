@@ -40,7 +40,7 @@ TSettingsLocation ChooseSettingsLocation(const std::string& besideExecutable,
                                          const std::string& userConfigFolder);
 
 // Creates the missing folders of `path`'s folder, each new one with `mode`. True when the folder
-// exists afterwards.
+// exists afterwards; false with errno set otherwise (ENOTDIR for a file in the way).
 bool CreateFoldersOf(const std::string& path, unsigned mode);
 
 } // namespace dp
