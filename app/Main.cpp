@@ -97,7 +97,7 @@ TForm1* CreateMainWindow() {
 dp::TShutdownActions MainWindowShutdownActions() {
     return {.CloseWindow =
                 [] {
-                    if (Form1 != nullptr) Form1->close();
+                    if (Form1 != nullptr) Form1->CloseWithoutUser();
                 },
             .SaveSettings =
                 [] {
@@ -196,16 +196,30 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::FormClose(QObject*) {
-    SaveSettingsOnce();
+    const std::optional<dp::TSaveFailure> failure = SaveSettingsOnce();
     closed_ = true; // the program ends now: nothing after this close writes again
+    // The user who closes the window learns once that this run's settings are not kept, and where
+    // and why; the window then closes all the same. An end that no user asked for stays silent.
+    if (failure && !closingWithoutUser_) {
+        dp::Dialogs().MessageBox(QString::fromStdString(dp::SaveFailureMessage(*failure)),
+                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    }
 }
 
-void TForm1::SaveSettingsOnce() {
-    if (closed_) return;
+void TForm1::CloseWithoutUser() {
+    closingWithoutUser_ = true;
+    close();
+    closingWithoutUser_ = false;
+}
+
+std::optional<dp::TSaveFailure> TForm1::SaveSettingsOnce() {
+    if (closed_) return std::nullopt;
     dp::TSettingsRecord record = SettingsRecord();
-    if (savedSettings_ == record) return;
-    savedSettings_ = record;
-    dp::SaveSettings(record);
+    if (savedSettings_ == record) return std::nullopt;
+    std::optional<dp::TSaveFailure> failure = dp::SaveSettings(record);
+    // A state whose write failed is not written: the next occasion tries again.
+    if (!failure) savedSettings_ = std::move(record);
+    return failure;
 }
 
 void TForm1::SaveSettingsWithoutDisplay() {

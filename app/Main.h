@@ -18,6 +18,7 @@
 #include "calc/regenerator.h"
 #include "calc/results.h"
 #include "controls/dialog_components.h"
+#include "controls/memo.h"
 #include "controls/owner.h"
 #include "controls/scroll_box.h"
 #include "controls/types.h"
@@ -34,7 +35,6 @@
 #include <atomic>
 #include <optional>
 
-class QPlainTextEdit;
 class QStatusBar;
 class QTimer;
 class QUndoStack;
@@ -92,7 +92,7 @@ public:
     TSpeedButton* ButDel = nullptr;
     TSpeedButton* ButHelp = nullptr;
     TLabel* LabImposs = nullptr;
-    QPlainTextEdit* MemoLog = nullptr;
+    TMemo* MemoLog = nullptr;
     QTimer* TimerRefresh = nullptr;
     TPrinterSetupDialog PrinterSetupDialog1;
     TSaveDialog SaveDlg;
@@ -177,8 +177,12 @@ public:
     // Writes the settings unless this run has already written exactly these, or the window has
     // closed (its close wrote the last state): closing the window, a termination signal and the
     // end of the desktop session may all come at shut-down, and the session manager may ask for
-    // the data while the window stays open.
-    void SaveSettingsOnce();
+    // the data while the window stays open. Returns what failed when a write failed; a state whose
+    // write failed is tried again by the next call.
+    std::optional<dp::TSaveFailure> SaveSettingsOnce();
+    // Closes the window for an end that no user asked for (a termination signal): as the close box
+    // does, except that a failed write of the settings is not reported.
+    void CloseWithoutUser();
     // The same when the display has gone (the X server or the session manager died and the process
     // is ending): the window system can no longer be asked, so the geometry written is the outer
     // frame last seen while it lived.
@@ -274,6 +278,7 @@ private:
     QPoint askedPosition_;                 // where the outer frame was last asked to be
     std::atomic<bool> displayGone_{false}; // set by a save on the way out, on whichever thread runs it
     bool closed_ = false;                  // FormClose has run and written the settings
+    bool closingWithoutUser_ = false;      // CloseWithoutUser is closing the window
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
 };
 

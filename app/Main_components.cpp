@@ -247,8 +247,8 @@ template <auto Member> QObject* MakeComponent(TForm1& form, const TComponentRow&
             panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             c->addWidget(panel);
         }
-    } else if constexpr (std::is_same_v<T, QPlainTextEdit>) {
-        c = new QPlainTextEdit();
+    } else if constexpr (std::is_same_v<T, TMemo>) {
+        c = new TMemo();
         c->setObjectName(QString::fromUtf8(row.Name));
         ApplyWidget(*c, row, parent);
         c->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

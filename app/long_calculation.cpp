@@ -24,6 +24,8 @@ namespace {
 constexpr std::chrono::milliseconds kWaitBeforeProgress{100};
 // How often the progress window looks at the progress.
 constexpr int kRefreshMs = 100;
+// The least share of a run, in thousandths, shown on a bar that fills: below it the bar is busy.
+constexpr int kFirstEstimatePermille = 10;
 
 TStepRunner& InstalledRunner() {
     static TStepRunner runner;
@@ -66,6 +68,7 @@ TCalcProgressDialog::TCalcProgressDialog(QWidget* parent)
 void TCalcProgressDialog::Watch(const TCalcProgress* progress, std::function<bool()> finished) {
     progress_ = progress;
     finished_ = std::move(finished);
+    shownPermille_ = 0;
     setResult(0);
     Refresh();
 }
@@ -76,14 +79,24 @@ void TCalcProgressDialog::Refresh() {
         accept();
         return;
     }
+    // The run reports the work done and a bound of the whole work: the share shown is never more than
+    // has been done, and it only grows. While the bound still allows a hundred times the work done, a
+    // busy bar says that the rest cannot be estimated yet (the search may still skip most of it).
     const int64_t total = progress_->Total();
-    const int64_t done = std::min(progress_->Done(), total);
-    const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 0;
-    bar_->setValue(permille);
-    detail_->setText(
-        total > 0
-            ? QStringLiteral("Просмотрено шагов: %1 % (%2 из %3)").arg(permille / 10).arg(done).arg(total)
-            : QStringLiteral("Подготовка…"));
+    const int64_t done = std::clamp<int64_t>(progress_->Done(), 0, std::max<int64_t>(total, 0));
+    if (total > 0) {
+        shownPermille_ = std::max(shownPermille_, static_cast<int>(static_cast<double>(done) * 1000.0 /
+                                                                   static_cast<double>(total)));
+    }
+    if (shownPermille_ < kFirstEstimatePermille) {
+        bar_->setRange(0, 0); // busy
+        detail_->setText(total > 0 ? QStringLiteral("Сколько осталось, пока оценить нельзя")
+                                   : QStringLiteral("Подготовка…"));
+        return;
+    }
+    bar_->setRange(0, 1000);
+    bar_->setValue(shownPermille_);
+    detail_->setText(QStringLiteral("Выполнено не менее %1 %").arg(shownPermille_ / 10));
 }
 
 void TCalcProgressDialog::showEvent(QShowEvent* event) {

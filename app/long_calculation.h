@@ -32,7 +32,8 @@ inline constexpr int64_t kInPlaceRecordUpdates = 2'000'000;
 class TCalcProgressDialog : public QDialog {
 public:
     explicit TCalcProgressDialog(QWidget* parent);
-    // Shows the progress of progress and closes as accepted once finished() says so.
+    // Shows the progress of progress (a share of the work that never exceeds what has been done, or a
+    // busy bar before the run can tell) and closes as accepted once finished() says so.
     void Watch(const TCalcProgress* progress, std::function<bool()> finished);
     // Looks at the progress now: rewrites the texts and closes when the run has finished.
     void Refresh();
@@ -53,6 +54,7 @@ private:
     QTimer* timer_;
     const TCalcProgress* progress_ = nullptr;
     std::function<bool()> finished_;
+    int shownPermille_ = 0; // the largest share of the run shown so far, in thousandths
 };
 
 class TCalculationRunner {

@@ -108,6 +108,29 @@ BENCHMARK_TEMPLATE(HardChainLoop, dp::RunSteps)
 BENCHMARK_TEMPLATE(HardChainLoop, dp::RunStepsLiteral)
     ->Apply([](auto* b) { HardChainArgs(b, 1000000); }) -> Unit(benchmark::kMillisecond);
 
+// The same chains run as the window runs a long calculation: watched, reporting its progress.
+void HardChainWatched(benchmark::State& state) {
+    const auto input = HardChain(state.range(0), static_cast<int32_t>(state.range(1)));
+    auto s = std::make_unique<dp::TCalcState>(*input);
+    for (auto _ : state) {
+        *s = *input;
+        dp::TCalcProgress progress;
+        try {
+            dp::RunSteps(*s, progress);
+        } catch (const std::exception&) {
+        }
+        benchmark::DoNotOptimize(s->U_Calc);
+    }
+    state.counters["steps"] = s->StepCount;
+}
+BENCHMARK(HardChainWatched)
+    ->Args({0, 100000})
+    ->Args({1, 10000000})
+    ->Args({2, 2147483647})
+    ->Args({3, 1000000})
+    ->Args({4, 2147483647})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

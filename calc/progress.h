@@ -14,13 +14,16 @@ public:
 
 class TCalcProgress {
 public:
+    virtual ~TCalcProgress() = default;
+
     // Asks the calculation to stop at its next check; safe from any thread.
     void RequestCancel() { cancel_.store(true, std::memory_order_relaxed); }
     bool CancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
 
-    // The calculation's side: done of total steps have been looked at (ruled out or stepped), and
-    // a stop when one was asked for.
-    void Report(int64_t done, int64_t total) {
+    // The calculation's side: done units of work are done, of at most total for the whole run. total
+    // is a bound the run never exceeds, so done / total never tells more than has been done; 0 while
+    // nothing is known. A stop when one was asked for.
+    virtual void Report(int64_t done, int64_t total) {
         total_.store(total, std::memory_order_relaxed);
         done_.store(done, std::memory_order_relaxed);
     }

@@ -261,6 +261,15 @@ bool ProvesNoStop(const TCalcState& s, double xLo, double xHi) {
 // order, plainly, just long enough to pay for the next attempt. Every step up to the final one is
 // either skipped or stepped once, so the whole search costs at most (1 + kStepShare) times the
 // stepping loop, plus kStartCredit record updates.
+//
+// The progress it reports is work, in the same units: the work done so far, and the work done plus a
+// bound of what can remain. How far the search has come along the steps says little about the time
+// left: ranges far from the stop are proven and skipped in a moment, while the few steps next to it
+// may need all the stepping, so the share of steps ruled out would read 99 % long before the end.
+// What remains is at most every step not yet ruled out stepped once, plus the attempts they can
+// still cost: no more than the account holds and those steps add to it, and no more than two per
+// four steps (each attempted range is proven, or halved into parts that end in stretches of at least
+// four stepped steps, bar one shorter stretch per level of halving).
 
 namespace {
 
@@ -270,16 +279,13 @@ constexpr int64_t kLeafSteps = 8;
 // Steps made in order between two looks at the progress (a few milliseconds at most).
 constexpr int64_t kStepsBetweenPolls = 4096;
 
+// Levels of halving a range of steps can go through (a step count is below 2^63), and the attempts
+// beyond two per four steps that ranges cut short at each level can add.
+constexpr double kMostLevels = 64.0;
+constexpr double kAttemptsAtTheLevels = 2.0 * (kMostLevels + 1.0);
+
 constexpr double kStepShare = 0.125;
 constexpr double kStartCredit = 4096.0;
-
-// What a proof attempt costs, in record updates of a chain of n regenerators: measured, with room.
-constexpr double IntervalProofCost(int n) {
-    return 2.0 * n + 30.0;
-}
-constexpr double AffineProofCost(int n) {
-    return 8.0 * n + 40.0;
-}
 
 class TFinalStepSearch {
 public:
@@ -323,6 +329,7 @@ public:
     bool StopsAt(int64_t k) {
         if (k == lastStep_) return lastStops_; // a halved range asks again for its end
         ++stats_.ExactEvaluations;
+        spent_ += records_;
         lastStep_ = k;
         try {
             EvaluateChain(*scratch_, steps_.At(k));
@@ -333,13 +340,26 @@ public:
         return lastStops_;
     }
 
+    // The search has ended: what remains are the final step and the one before it, evaluated once more.
+    void ReportEnd() {
+        if (progress_ == nullptr) return;
+        progress_->Report(Units(spent_), Units(spent_ + 2.0 * records_));
+    }
+
 private:
-    // Every step before first has been ruled out; stops the search when a cancel was asked for.
+    // Every step before first has been ruled out: reports the work done and a bound of the whole work,
+    // and stops the search when a cancel was asked for.
     void Poll(int64_t first) {
         if (progress_ == nullptr) return;
-        progress_->Report(first - 1, steps_.FirstAbove());
+        // Steps first .. FirstAbove() - 1 remain; the final two evaluations follow the search.
+        const double left = static_cast<double>(steps_.FirstAbove() - first);
+        const double attempts = std::min(std::max(credit_, 0.0) + kStepShare * records_ * left,
+                                         (left / 2.0 + kAttemptsAtTheLevels) * attemptCost_);
+        progress_->Report(Units(spent_), Units(spent_ + records_ * (left + 2.0) + attempts));
         progress_->ThrowIfCancelled();
     }
+
+    static int64_t Units(double work) { return static_cast<int64_t>(std::ceil(work)); }
 
     // Steps first..last in order, in stretches between looks at the progress; the first that stops, or -1.
     int64_t StepPlainly(int64_t first, int64_t last) {
@@ -356,6 +376,7 @@ private:
     // bits at the start); the first that stops, or -1.
     int64_t StepInOrder(int64_t first, int64_t last) {
         stats_.ExactEvaluations += last - first + 1;
+        spent_ += records_ * static_cast<double>(last - first + 1);
         credit_ += kStepShare * records_ * static_cast<double>(last - first + 1);
         double x = steps_.At(first);
         int64_t k = first;
@@ -369,6 +390,7 @@ private:
         } catch (const EMathError&) {
         }
         stats_.ExactEvaluations -= last - k;
+        spent_ -= records_ * static_cast<double>(last - k);
         lastStep_ = k;
         lastStops_ = true;
         return k;
@@ -379,8 +401,11 @@ private:
         const double xLo = steps_.At(first);
         const double xHi = steps_.At(last);
         credit_ -= IntervalProofCost(s_.NumRegs);
+        spent_ += IntervalProofCost(s_.NumRegs);
         if (ProvesNoStopByIntervals(s_, xLo, xHi)) return true;
+        ++stats_.AffineProofAttempts;
         credit_ -= AffineProofCost(s_.NumRegs);
+        spent_ += AffineProofCost(s_.NumRegs);
         return ProvesNoStopByAffineForms(s_, xLo, xHi);
     }
 
@@ -393,6 +418,7 @@ private:
     double records_; // record updates of one step
     double attemptCost_;
     double credit_ = kStartCredit;
+    double spent_ = 0.0; // the work done, in the units of the account
     int64_t lastStep_ = -1;
     bool lastStops_ = false;
 };
@@ -407,6 +433,7 @@ int64_t FindFinalStep(const TCalcState& s, const TStepSequence& steps, TSearchSt
     // A chain that cannot be fed at this voltage stops at once, which is common: try that step first.
     const int64_t found =
         steps.FirstAbove() > 1 && search.StopsAt(1) ? 1 : search.FirstStop(2, steps.FirstAbove() - 1);
+    search.ReportEnd();
     return found >= 0 ? found : steps.FirstAbove();
 }
 
@@ -434,7 +461,7 @@ void RunStepsWatched(TCalcState& s, TCalcProgress* progress) {
     }
     s.StepCount = count(finalStep);
     EvaluateChain(s, steps.At(finalStep));
-    if (progress != nullptr) progress->Report(steps.FirstAbove(), steps.FirstAbove());
+    if (progress != nullptr) progress->Report(progress->Total(), progress->Total()); // all done
 }
 
 } // namespace

@@ -52,9 +52,20 @@ private:
 // false only means "not proven".
 bool ProvesNoStop(const TCalcState& s, double xLo, double xHi);
 
+// What a proof attempt costs, in record updates of a chain of n regenerators (one step of the chain
+// updates n records): measured, with room. The search keeps its account, and reports its work, in
+// these units.
+constexpr double IntervalProofCost(int n) {
+    return 2.0 * n + 30.0;
+}
+constexpr double AffineProofCost(int n) {
+    return 8.0 * n + 40.0;
+}
+
 // Work done by one search, for tests and benchmarks.
 struct TSearchStats {
-    int64_t ProofAttempts = 0; // ranges for which a proof of "no stop" was tried
+    int64_t ProofAttempts = 0;       // ranges for which a proof of "no stop" was tried
+    int64_t AffineProofAttempts = 0; // ... of which the intervals proved nothing and affine forms were tried
     int64_t ExactEvaluations = 0;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it as a user would meet it:
 # its files, the desktop entry and metadata validators, lintian, and the installed program started
-# twice by an unprivileged user (the settings come back from the user's own file).
+# twice by an unprivileged user (the settings come back from the user's own file) and once by root
+# (who could write beside it, and must not).
 #   packaging/check_package.sh <build-dir>
 set -euo pipefail
 build=$(realpath "$1")
@@ -52,8 +53,10 @@ runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 chown "$user" "$runtime"
 
-start() { # program [key to press]
-    setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env -i HOME="$home" DISPLAY="$display" LANG=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" "$1" >"$work/out" 2>&1 &
+start() { # program [key to press]; run by $user with the home folder $home
+    local as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
+    [[ $user == root ]] && as=()
+    "${as[@]}" env -i HOME="$home" DISPLAY="$display" LANG=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" "$1" >"$work/out" 2>&1 &
     local pid=$!
     local win=
     for _ in $(seq 600); do
@@ -89,3 +92,18 @@ start "$portable/raschet-dp" KP_Add
 [[ $(count "$portable/raschet-dp.ini") == 2 ]] || { echo "the portable copy did not save beside itself" >&2; exit 1; }
 [[ ! -e "$home/.config/raschet-dp" ]] || { echo "the portable copy wrote into the user's folder" >&2; exit 1; }
 echo "portable copy: settings beside itself"
+
+# Root may write beside the installed program, and must not: every user would read that file as
+# their starting values. Root's settings go to root's own folder, and the installed tree stays as the
+# package made it.
+(cd "$root" && find . -printf '%p %s %T@\n' | sort) >"$work/tree.before"
+user=root
+home="$work/roothome"
+mkdir -m 700 "$home"
+chown root "$runtime"
+ini="$home/.config/raschet-dp/raschet-dp.ini"
+start "$root/usr/bin/raschet-dp" KP_Add
+[[ $(count "$ini") == 2 ]] || { echo "root's run did not save in $ini" >&2; exit 1; }
+(cd "$root" && find . -printf '%p %s %T@\n' | sort) >"$work/tree.after"
+diff "$work/tree.before" "$work/tree.after" >&2 || { echo "root's run wrote into the installed tree" >&2; exit 1; }
+echo "installed program run as root: settings in $(realpath --relative-to="$home" "$ini"), nothing beside it"

@@ -228,17 +228,21 @@ TProfileWriter StartingText(const TSettingsLocation& location) {
 
 } // namespace
 
-void SaveSettings(const TSettingsRecord& record) {
+std::optional<TSaveFailure> SaveSettings(const TSettingsRecord& record) {
     const TSettingsLocation location = SettingsLocation();
     TProfileWriter writer = StartingText(location);
-    if (writer.LoadStatus() == TProfileStatus::ReadError) return;
+    if (writer.LoadStatus() == TProfileStatus::ReadError)
+        return TSaveFailure{location.writePath, TSaveStep::ReadFile, writer.ErrorNumber()};
     for (const TSetting& setting : SettingsToWrite(record)) {
         writer.WriteString(setting.section, setting.key, setting.value);
     }
-    if (location.createFolder && !CreateFoldersOf(location.writePath, 0700)) return;
+    if (location.createFolder && !CreateFoldersOf(location.writePath, 0700))
+        return TSaveFailure{location.writePath, TSaveStep::MakeFolder, errno};
     // Replaced atomically: a crash or a full disk leaves the old file or the new one, never half.
-    // A failure (a read-only folder) loses this run's settings without a message.
-    ReplaceFileAtomically(location.writePath, writer.Text());
+    int error = 0;
+    if (!ReplaceFileAtomically(location.writePath, writer.Text(), &error))
+        return TSaveFailure{location.writePath, TSaveStep::WriteFile, error};
+    return std::nullopt;
 }
 
 } // namespace dp

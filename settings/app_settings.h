@@ -3,9 +3,11 @@
 // INI file beside the executable (same folder, same base name, extension ".ini"), or in the user's
 // configuration folder when the program cannot save beside itself (settings/settings_location.h).
 #include "settings/profile/profile.h"
+#include "settings/save_failure.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_location.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +63,8 @@ std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWi
 
 // Writes the record into the settings file, keeping every other line of it (the user's own file
 // starts as a copy of the file it was read from, and its folder is made when missing). The file is
-// replaced at once or not at all; a failure is silent.
-void SaveSettings(const TSettingsRecord& record);
+// replaced at once or not at all. Returns what failed, or nothing when the file was written; telling
+// the user is the caller's choice.
+std::optional<TSaveFailure> SaveSettings(const TSettingsRecord& record);
 
 } // namespace dp

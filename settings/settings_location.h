@@ -1,8 +1,10 @@
 #pragma once
-// Where the settings file lives. A copy of the program in a folder the user may write keeps its
-// settings beside the executable; an installed program (a folder only root may write) keeps them in
-// the user's configuration folder, starting from the file beside the executable when the user has
-// none yet (the values a packager or an administrator ships). No Qt.
+// Where the settings file lives. A copy of the program in a folder of its own that the user may write
+// keeps its settings beside the executable; an installed program, and one in a folder the user may
+// not write, keeps them in the user's configuration folder, starting from the file beside the
+// executable when the user has none yet (the values a packager or an administrator ships). The
+// installed program never writes beside itself, also when root runs it: a file there would be every
+// user's starting values. No Qt.
 #include <string>
 
 namespace dp {
@@ -18,16 +20,27 @@ struct TSettingsLocation {
 // ignored), else HOME/.config when HOME is absolute; empty when neither gives one. Either may be null.
 std::string UserConfigFolder(const char* xdgConfigHome, const char* home);
 
+// Where the installed program's desktop entry lies, relative to the folder of its executable
+// ("../share/applications/<id>.desktop"): the package and "cmake --install" put both there, under
+// whatever prefix.
+std::string InstalledEntryFromProgramFolder();
+
+// Whether an executable in `folder` is an installed program: the folder (its real path) is one of the
+// system's program folders (/usr/bin, /usr/local/bin, /bin, ...), or the installed desktop entry lies
+// at InstalledEntryFromProgramFolder() from it. A copy in a folder of its own is not.
+bool IsInstalledProgramFolder(const std::string& folder);
+
 // The location for the settings file beside the executable (`besideExecutable`, as SettingsPathFor
-// gives it): that file itself when it can be saved there; otherwise, when `userConfigFolder` is not
-// empty, the file of the same name in the folder named after the file (its name without ".ini") in
-// `userConfigFolder`, read from there once it exists and from the file beside the executable until
-// then.
+// gives it): that file itself when the program is not installed (IsInstalledProgramFolder) and the
+// file can be saved there; otherwise the file of the same name in the folder named after the file
+// (its name without ".ini") in `userConfigFolder`, read from there once it exists and from the file
+// beside the executable until then. Without a `userConfigFolder` a program that is not installed
+// stays beside itself, and an installed one gets no file to write (an empty writePath).
 TSettingsLocation ChooseSettingsLocation(const std::string& besideExecutable,
                                          const std::string& userConfigFolder);
 
 // Creates the missing folders of `path`'s folder, each new one with `mode`. True when the folder
-// exists afterwards.
+// exists afterwards; false with errno set otherwise (ENOTDIR for a file in the way).
 bool CreateFoldersOf(const std::string& path, unsigned mode);
 
 } // namespace dp

@@ -62,8 +62,23 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Whether the link at `link` (its lstat in `st`) may be followed. The kernel protects world-writable
+// sticky folders such as /tmp (fs.protected_symlinks): a link there is followed only for the user who
+// owns it, or when it belongs to the folder's owner, so another user cannot plant a link that makes
+// a save overwrite a file of the user's own. The writer follows links itself, where the kernel
+// cannot apply that rule, so it applies it to every link of the chain.
+bool MayFollow(const std::string& link, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return true;
+    const std::string folderPart = FolderPart(link);
+    struct stat folder;
+    if (::stat(folderPart.empty() ? "." : folderPart.c_str(), &folder) != 0) return false;
+    const bool sharedSticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !sharedSticky || folder.st_uid == st.st_uid;
+}
+
 // The file that a write to `path` replaces: the path itself, or the file its chain of symbolic links
-// ends at (which need not exist yet). Split into its folder and its name.
+// ends at (which need not exist yet). Split into its folder and its name. EACCES for a link that may
+// not be followed (MayFollow).
 int ResolveTarget(const std::string& path, std::string* folder, std::string* name) {
     std::string current = path;
     for (int links = 0;; ++links) {
@@ -74,6 +89,7 @@ int ResolveTarget(const std::string& path, std::string* folder, std::string* nam
         }
         if (!S_ISLNK(st.st_mode)) break;
         if (links == kMaxLinks) return ELOOP;
+        if (!MayFollow(current, st)) return EACCES;
         std::string link;
         if (!ReadLink(current, &link)) return errno;
         if (link.empty()) return ENOENT;

@@ -11,7 +11,10 @@
 // - A file without any write bit (mode 0444) is never replaced, also not for root; neither is a file
 //   the user may not write, nor anything but a regular file.
 // - A symbolic link stays a link: the file it finally points to is replaced, and a dangling link gets
-//   the file it names created (in a folder that exists).
+//   the file it names created (in a folder that exists). In a world-writable sticky folder (/tmp) a
+//   link that belongs neither to the user nor to the folder's owner is not followed, as the kernel
+//   does not follow it there (fs.protected_symlinks): the save is refused with EACCES and nothing is
+//   written.
 // - A file with several hard links: the name written to gets the new content as a new file and the
 //   other names keep the old content. Writing into the shared file in place could leave it half
 //   written, which is what this writer exists to prevent.

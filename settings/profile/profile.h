@@ -139,6 +139,7 @@ public:
 
     // As for TProfileReader: a ReadError here makes every write and the commit fail.
     TProfileStatus LoadStatus() const { return original_.LoadStatus(); }
+    int ErrorNumber() const { return original_.ErrorNumber(); }
 
     // Records one key write; false when it cannot be written (see WriteProfileString) or the file
     // could not be read.

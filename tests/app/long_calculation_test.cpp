@@ -11,6 +11,7 @@
 #include "tests/support/result_labels.h"
 #include "util/math_errors.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -211,6 +212,43 @@ TEST_F(LongCalculation, ACalculationOfMoreUpdatesThanInPlaceMayMakeRunsBehindThe
     auto inPlace = std::make_unique<TCalcState>(f.State);
     RunSteps(*inPlace);
     EXPECT_EQ(Computed(f.State), Computed(*inPlace));
+}
+
+// What the progress window makes of the reports, one after another: a busy bar until the run can
+// tell at least one percent of its work done, then a bar that fills as far as the work done and
+// never goes back.
+TEST(CalcProgressDialog, ShowsABusyBarUntilItCanEstimateAndNeverGoesBack) {
+    struct TStep {
+        int64_t done, total;
+        bool busy;
+        int value;
+        const char* text;
+    };
+    const TStep steps[] = {
+        {0, 0, true, 0, "Подготовка…"},
+        {5, 1000, true, 0, "Сколько осталось, пока оценить нельзя"},
+        {250, 1000, false, 250, "Выполнено не менее 25 %"},
+        {100, 1000, false, 250, "Выполнено не менее 25 %"}, // a report that tells less keeps what was shown
+        {2000, 2100, false, 952, "Выполнено не менее 95 %"},
+        {2100, 2100, false, 1000, "Выполнено не менее 100 %"},
+    };
+    TCalcProgressDialog dialog(nullptr);
+    TCalcProgress progress;
+    dialog.Watch(&progress, [] { return false; });
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.done << " of " << step.total);
+        progress.Report(step.done, step.total);
+        dialog.Refresh();
+        EXPECT_EQ(dialog.Bar()->maximum() == 0, step.busy);
+        if (!step.busy) {
+            EXPECT_EQ(dialog.Bar()->value(), step.value);
+        }
+        EXPECT_EQ(dialog.Detail()->text(), QString::fromUtf8(step.text));
+    }
+    // A new run starts from nothing.
+    TCalcProgress next;
+    dialog.Watch(&next, [] { return false; });
+    EXPECT_EQ(dialog.Bar()->maximum(), 0);
 }
 
 TEST_F(LongCalculation, CancelKeepsTheResultsShownBeforeAndTheEdit) {

@@ -628,6 +628,88 @@ TEST(WatchedRun, GivesTheUnwatchedResultsAndReportsTheWholeSearch) {
     }
 }
 
+// The reports of a search, each with the work the search had done by then, counted apart from them:
+// its exact evaluations of the chain and its proof attempts, at what each costs.
+class RecordingProgress : public TCalcProgress {
+public:
+    RecordingProgress(const fast::TSearchStats& stats, int n) : stats_(stats), n_(n) {}
+    struct TReport {
+        int64_t Done;
+        int64_t Total;
+        double Work;
+    };
+    void Report(int64_t done, int64_t total) override {
+        TCalcProgress::Report(done, total);
+        reports.push_back({done, total, Work()});
+    }
+    double Work() const {
+        return static_cast<double>(stats_.ExactEvaluations) * n_ +
+               static_cast<double>(stats_.ProofAttempts) * fast::IntervalProofCost(n_) +
+               static_cast<double>(stats_.AffineProofAttempts) * fast::AffineProofCost(n_);
+    }
+    std::vector<TReport> reports;
+
+private:
+    const fast::TSearchStats& stats_;
+    int n_;
+};
+
+struct ProgressCase {
+    const char* name;
+    std::function<std::unique_ptr<TCalcState>()> chain;
+    double tightness; // the least share shown per share of the work done, from a tenth of it on; 0: none
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WatchedRunProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+// The share a search shows (done of total) is never more than the share of its whole work done by
+// then, and it never goes back. How far the search has come along the steps is no such measure: far
+// from the stop it proves whole ranges in a moment, and the steps next to the stop may take all the
+// time, so that share read 99 % long before the end.
+TEST_P(WatchedRunProgress, ShowsNoMoreThanTheShareOfTheWorkDone) {
+    const auto s = GetParam().chain();
+    const TStepSequence steps(s->U_RP / 2.0, s->U_RP);
+    fast::TSearchStats stats;
+    RecordingProgress progress(stats, s->NumRegs);
+    fast::FindFinalStep(*s, steps, &stats, &progress);
+    ASSERT_GE(progress.reports.size(), 2u);
+    const double work = progress.Work();
+    double shown = 0.0;
+    for (size_t i = 0; i < progress.reports.size(); ++i) {
+        const RecordingProgress::TReport& r = progress.reports[i];
+        ASSERT_GT(r.Total, 0) << i;
+        ASSERT_LE(r.Done, r.Total) << i;
+        const double now = static_cast<double>(r.Done) / static_cast<double>(r.Total);
+        const double share = r.Work / work;
+        ASSERT_LE(now, share * (1.0 + 1e-9)) << i << " of " << progress.reports.size();
+        ASSERT_GE(now, shown * (1.0 - 1e-9)) << i;
+        shown = now;
+        if (share >= 0.1) {
+            ASSERT_GE(now, GetParam().tightness * share) << i << ": share " << share;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, WatchedRunProgress,
+    ::testing::Values(
+        // Proofs fail throughout: the whole search is stepping, and the share shown follows it closely.
+        ProgressCase{"SteppedThroughout", [] { return test::CancellingPairChain(12, 300000, true, 523.0); },
+                     0.75},
+        // Proofs skip most of the steps, and stretches of the rest are stepped.
+        ProgressCase{"MostlyProven", [] { return test::CancellingPairChain(12, 10000000, false, 1e-5); },
+                     0.0},
+        ProgressCase{"NosePoint",
+                     [] { return test::NosePointChain(200, 2147483647, std::ldexp(2147483647.0, -43)); },
+                     0.0},
+        ProgressCase{"MixedSigns", [] { return Mixed(3, 190, 2147483647); }, 0.0},
+        ProgressCase{"LongChainAtTheHighestVoltage", [] { return test::MakeChain(200, 2147483647); }, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WatchedRun, StopsWhenACancelIsAskedFor) {
     // Hours of stepping: only a cancel ends it within the test.
     auto s = test::CancellingPairChain(12, 2147483647, true, 523.0);

@@ -1,9 +1,12 @@
 // Settings files that are not what the program wrote: garbage of every kind starts the program at
-// once with the defaults or what parses; a file that cannot be read and a folder that cannot be
-// written lose the settings quietly.
+// once with the defaults or what parses; a file that cannot be read or written loses this run's
+// settings, which the user who closes the window is told once, and an end by a signal is not.
+#include "app/shutdown.h"
+#include "settings/save_failure.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/row_names.h"
 #include "tests/support/unprivileged.h"
+#include "tests/util/failing_calls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <sys/stat.h>
@@ -159,9 +164,9 @@ TEST_F(SettingsTest, UnreadableFileGivesOneRegenerator) {
     TForm1& g = Start();
     EXPECT_FALSE(g.MemoLog->toPlainText().contains(QStringLiteral("INI")));
     EXPECT_EQ(g.State.NumRegs, 1);
-    EXPECT_TRUE(g.close()); // writing fails silently
+    EXPECT_TRUE(g.close()); // the write fails, and the user is told (see FailedCloseSave)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(settingsFile_)).isDir());
-    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
 }
 
 // ---- A folder that cannot be written ----
@@ -189,6 +194,111 @@ TEST_F(SettingsTest, ReadOnlyFolderLosesTheSettingsSilently) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("raschet-dp.ini")}); // no temporary file left behind
+}
+
+// ---- A save that fails at the close ----
+
+// What makes the save fail; returns the file the message must name.
+struct FailedSaveCase {
+    const char* name;
+    std::function<std::string(const SettingsTest& test, const std::string& settingsFile)> spoil;
+    const char* message; // the first line of the message
+    const char* reason;  // what the message gives as the reason
+};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FailedCloseSave : public SettingsTest, public ::testing::WithParamInterface<FailedSaveCase> {
+protected:
+    // Starts the window with one edit made, then makes its save fail.
+    TForm1& StartAndSpoil() {
+        TForm1& f = Start();
+        f.show();
+        f.State.U_RP = 444;
+        path_ = GetParam().spoil(*this, settingsFile_);
+        return f;
+    }
+    std::string path_;
+};
+
+TEST_P(FailedCloseSave, IsReportedOnceWhenTheUserCloses) {
+    TForm1& f = StartAndSpoil();
+    EXPECT_TRUE(f.close());
+    test::Disarm();
+    EXPECT_FALSE(f.isVisible()); // the window closes all the same
+    EXPECT_TRUE(f.Closed());
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    const TRecordedMessage& m = dialogs_->Messages().front();
+    EXPECT_EQ(m.text, QString::fromUtf8(GetParam().message) + QChar(13) + u'"' +
+                          QString::fromStdString(path_) + u'"' + QChar(13) + QStringLiteral("Причина: ") +
+                          QString::fromUtf8(GetParam().reason) + u'.');
+    EXPECT_EQ(m.caption, QStringLiteral("Warning"));
+    EXPECT_EQ(m.icon, TMsgIcon::Warning);
+
+    // Nothing after the close reports it again.
+    f.close();
+    EXPECT_FALSE(f.SaveSettingsOnce());
+    EXPECT_EQ(dialogs_->Messages().size(), 1u);
+}
+
+TEST_P(FailedCloseSave, IsSilentWhenASignalEndsTheProgram) {
+    InstallShutdownHandlers(MainWindowShutdownActions());
+    TForm1& f = StartAndSpoil();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !f.isVisible(); }));
+    test::Disarm();
+    EXPECT_TRUE(f.Closed());
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedCloseSave,
+    ::testing::Values(FailedSaveCase{"MissingFolder",
+                                     [](const SettingsTest&, const std::string& file) {
+                                         const std::string missing =
+                                             file.substr(0, file.rfind('/')) + "/gone/raschet-dp.ini";
+                                         SetSettingsPath(missing);
+                                         return missing;
+                                     },
+                                     "Настройки не сохранены в файл:", "папка не существует"},
+                      // Also root leaves a file alone that has no write bit.
+                      FailedSaveCase{"ReadOnlyFile",
+                                     [](const SettingsTest&, const std::string& file) {
+                                         WriteFile(file, "[COMMON]\nU_RP=400\n");
+                                         ::chmod(file.c_str(), 0444);
+                                         return file;
+                                     },
+                                     "Настройки не сохранены в файл:",
+                                     "нет прав на запись файла или папки (или файл защищен от записи)"},
+                      FailedSaveCase{"FullDisk",
+                                     [](const SettingsTest&, const std::string& file) {
+                                         test::FailNextCall(test::TFailingCall::Fsync, ENOSPC);
+                                         return file;
+                                     },
+                                     "Настройки не сохранены в файл:", "на диске нет места"},
+                      // Larger than any settings file the program reads, so its other lines cannot be kept.
+                      FailedSaveCase{"FileTooLargeToRead",
+                                     [](const SettingsTest&, const std::string& file) {
+                                         const int fd = ::open(
+                                             file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                                         if (fd >= 0) {
+                                             [[maybe_unused]] const int sized = ::ftruncate(fd, 300 << 20);
+                                             ::close(fd);
+                                         }
+                                         return file;
+                                     },
+                                     "Настройки не сохранены: не удалось прочитать файл настроек:",
+                                     "файл больше 256 МБ"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, SuccessfulCloseSaveTellsNothing) {
+    TForm1& f = Start();
+    f.State.U_RP = 444;
+    EXPECT_TRUE(f.close());
+    EXPECT_NE(ReadIni().find("U_RP=444"), std::string::npos);
+    EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
 } // namespace

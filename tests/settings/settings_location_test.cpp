@@ -1,6 +1,7 @@
-// Where the settings file lives: beside the executable whenever the program can save there, else in
-// the user's configuration folder, read from there once that file exists. The folders are made
-// read-only for real, so the choice runs as an unprivileged user when the tests run as root.
+// Where the settings file lives: beside the executable whenever the program is not the installed one
+// and can save there, else in the user's configuration folder, read from there once that file exists.
+// The folders are made read-only for real, so the choice runs as an unprivileged user when the tests
+// run as root; the installed program is also tried as root, who could write beside it.
 #include "settings/settings_location.h"
 #include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -50,7 +52,17 @@ enum class Expect {
     Beside,          // read and saved beside the executable
     UserReadsBeside, // saved in the user's folder, read beside the executable (the shipped values)
     UserReadsOwn,    // read and saved in the user's folder
+    NothingWritten,  // read beside the executable, saved nowhere
 };
+
+// Makes `bin` the program folder of an installed tree: the installed desktop entry where the package
+// puts it relative to the executable.
+void MakeInstalledTree(const std::string& bin) {
+    const std::filesystem::path entry =
+        (std::filesystem::path(bin) / InstalledEntryFromProgramFolder()).lexically_normal();
+    std::filesystem::create_directories(entry.parent_path());
+    std::ofstream(entry) << "[Desktop Entry]\n";
+}
 
 struct LocationCase {
     const char* name;
@@ -60,6 +72,7 @@ struct LocationCase {
     bool linkToReadOnly; // beside the executable is a link to a file in a read-only folder
     bool noConfigFolder; // no configuration folder can be found
     Expect expect;
+    bool installed = false; // the executable's folder is the program folder of an installed tree
 };
 
 class Location : public ::testing::TestWithParam<LocationCase> {
@@ -90,6 +103,7 @@ TEST_P(Location, IsBesideTheExecutableWhenItCanBeSavedThere) {
     MakeFolder(root_ + "/bin", 0777);
     MakeFolder(config, 0777);
     MakeFolder(config + "/raschet-dp", 0777);
+    if (c.installed) MakeInstalledTree(root_ + "/bin");
     if (c.userFile) MakeFile(own, 0666);
     if (c.linkToReadOnly) {
         MakeFolder(root_ + "/other", 0777);
@@ -112,6 +126,9 @@ TEST_P(Location, IsBesideTheExecutableWhenItCanBeSavedThere) {
         break;
     case Expect::UserReadsOwn:
         expected = {own, own, true};
+        break;
+    case Expect::NothingWritten:
+        expected = {beside, "", false};
         break;
     }
     const int code = RunUnprivileged([&] {
@@ -139,8 +156,57 @@ INSTANTIATE_TEST_SUITE_P(
                      Expect::UserReadsBeside},
         LocationCase{"ReadOnlyFolderAndTheUsersFile", false, 0644, true, false, false, Expect::UserReadsOwn},
         LocationCase{"LinkIntoAReadOnlyFolder", true, 0, false, true, false, Expect::UserReadsBeside},
-        LocationCase{"NoConfigurationFolderStaysBeside", false, 0644, false, false, true, Expect::Beside}),
+        LocationCase{"NoConfigurationFolderStaysBeside", false, 0644, false, false, true, Expect::Beside},
+        // The installed program never writes beside itself, although it could here.
+        LocationCase{"InstalledInAWritableFolder", true, 0, false, false, false, Expect::UserReadsBeside,
+                     true},
+        LocationCase{"InstalledWithAShippedFile", true, 0666, false, false, false, Expect::UserReadsBeside,
+                     true},
+        LocationCase{"InstalledAndTheUsersFile", true, 0666, true, false, false, Expect::UserReadsOwn, true},
+        LocationCase{"InstalledWithoutConfigurationFolder", true, 0666, false, false, true,
+                     Expect::NothingWritten, true}),
     dp::test::RowNames());
+
+// Which program folders belong to an installed program.
+TEST(InstalledProgram, IsTheSystemsOrAnInstalledTreesAndNotACopysOfItsOwn) {
+    const TempFolder folder;
+    const std::string& root = folder.Path();
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/usr/bin"));
+    MakeInstalledTree(root + "/usr/bin");
+    ASSERT_EQ(::symlink("usr/bin", (root + "/bin").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/portable"));
+    // Another program's tree: its own desktop entry, not this program's.
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/other/bin"));
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/other/share/applications"));
+    std::ofstream(root + "/other/share/applications/org.example.Other.desktop") << "[Desktop Entry]\n";
+
+    EXPECT_TRUE(IsInstalledProgramFolder("/usr/bin"));
+    EXPECT_TRUE(IsInstalledProgramFolder("/usr/local/bin"));
+    EXPECT_TRUE(IsInstalledProgramFolder(root + "/usr/bin"));
+    EXPECT_TRUE(IsInstalledProgramFolder(root + "/bin")); // a link to an installed tree's folder
+    EXPECT_FALSE(IsInstalledProgramFolder(root + "/portable"));
+    EXPECT_FALSE(IsInstalledProgramFolder(root + "/other/bin"));
+    EXPECT_FALSE(IsInstalledProgramFolder(root));
+}
+
+// Root may write everywhere, beside the installed program too: its settings still go to its own
+// folder, and the choice writes nothing anywhere.
+TEST(InstalledProgram, RootKeepsItsSettingsInItsOwnFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the case of root";
+    const TempFolder folder;
+    const std::string bin = folder.Path() + "/usr/bin";
+    const std::string config = folder.Path() + "/config";
+    ASSERT_TRUE(std::filesystem::create_directories(bin));
+    MakeInstalledTree(bin);
+    for (const std::string& beside : {bin + "/raschet-dp.ini", std::string("/usr/bin/raschet-dp.ini")}) {
+        SCOPED_TRACE(beside);
+        const TSettingsLocation got = ChooseSettingsLocation(beside, config);
+        EXPECT_EQ(got.writePath, config + "/raschet-dp/raschet-dp.ini");
+        EXPECT_TRUE(got.createFolder);
+        EXPECT_FALSE(std::filesystem::exists(beside));
+    }
+    EXPECT_FALSE(std::filesystem::exists(config));
+}
 
 TEST(CreateFolders, MakesEveryMissingFolderPrivate) {
     const TempFolder folder;

@@ -158,6 +158,82 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     dp::test::RowNames());
 
+// A link in a folder where others may make entries: whose link it is and whose folder it is decide
+// whether a save follows it, as they decide it for the kernel in a world-writable sticky folder.
+// The user is root (as in CI); "nobody" (65534) plants links.
+struct SharedFolderLinkCase {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool targetExists;
+    bool followed;
+};
+
+void PrintTo(const SharedFolderLinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AtomicFileSharedFolder : public AtomicFileTest,
+                               public ::testing::WithParamInterface<SharedFolderLinkCase> {};
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kNobody = 65534;
+
+TEST_P(AtomicFileSharedFolder, FollowsOnlyLinksTheKernelFollows) {
+    if (::geteuid() != kRoot) GTEST_SKIP() << "planting another user's link needs root";
+    const SharedFolderLinkCase& c = GetParam();
+    const std::string shared = File("shared");
+    const std::string victim = File("victim");
+    const std::string link = shared + "/SCR_2R.jpg";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+    if (c.targetExists) {
+        WriteBytes(victim, "root's own");
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    }
+    ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    // A link of the user's own elsewhere that leads to this one: every link of a chain is judged.
+    const std::string chain = File("chain.jpg");
+    ASSERT_EQ(::symlink(link.c_str(), chain.c_str()), 0);
+
+    for (const std::string& written : {link, chain}) {
+        SCOPED_TRACE(written);
+        int error = 0;
+        EXPECT_EQ(CanReplaceFile(written, &error), c.followed) << std::strerror(error);
+        EXPECT_EQ(ReplaceFileAtomically(written, "JPEG", &error), c.followed) << std::strerror(error);
+        if (c.followed) {
+            EXPECT_EQ(ReadBytes(victim), "JPEG");
+        } else {
+            EXPECT_EQ(error, EACCES);
+            if (c.targetExists)
+                EXPECT_EQ(ReadBytes(victim), "root's own");
+            else
+                EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+        }
+        // The link stays the planted one, and nothing else appears beside it.
+        EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+        EXPECT_EQ(fs::read_symlink(link).string(), victim);
+        EXPECT_EQ(Names(shared), std::vector<std::string>{"SCR_2R.jpg"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicFileSharedFolder,
+    ::testing::Values(
+        // Refused: another user's link in a world-writable sticky folder that is not theirs either.
+        SharedFolderLinkCase{"StrangersLinkInStickyFolder", 01777, kRoot, kNobody, true, false},
+        SharedFolderLinkCase{"StrangersDanglingLinkInStickyFolder", 01777, kRoot, kNobody, false, false},
+        // Followed: the user's own link, the folder owner's link, or a folder the kernel does not guard.
+        SharedFolderLinkCase{"OwnLinkInStickyFolder", 01777, kRoot, kRoot, true, true},
+        SharedFolderLinkCase{"OwnDanglingLinkInStickyFolder", 01777, kRoot, kRoot, false, true},
+        SharedFolderLinkCase{"FolderOwnersLinkInStickyFolder", 01777, kNobody, kNobody, true, true},
+        SharedFolderLinkCase{"StrangersLinkInStickyFolderOnlyOwnerWrites", 01755, kRoot, kNobody, true, true},
+        SharedFolderLinkCase{"StrangersLinkInWritableFolderWithoutSticky", 0777, kRoot, kNobody, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AtomicFileTest, LinkLoopAndMissingFolderFailAndCreateNothing) {
     ASSERT_EQ(::symlink("b.ini", File("a.ini").c_str()), 0);
     ASSERT_EQ(::symlink("a.ini", File("b.ini").c_str()), 0);
