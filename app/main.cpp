@@ -1,6 +1,7 @@
 // Program entry: the application titled "Расчет ДП", the main window with its start-up, the about
 // window, and the message loop. Errors that escape a handler are shown in the error box.
 #include "app/Main.h"
+#include "app/command_line.h"
 #include "app/shutdown.h"
 #include "app/toolkit_settings.h"
 #include "app/uAbout.h"
@@ -121,6 +122,23 @@ QIcon ProgramIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before anything needs a display: --help, --version and a bad argument
+    // answer on the terminal and never open a window.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const dp::TCommandLine commandLine = dp::ParseCommandLine(arguments);
+    switch (commandLine.Action) {
+    case dp::TCommandLine::TAction::Help:
+    case dp::TCommandLine::TAction::Version:
+        std::fputs(commandLine.Message.toLocal8Bit().constData(), stdout);
+        return 0;
+    case dp::TCommandLine::TAction::Error:
+        std::fputs(commandLine.Message.toLocal8Bit().constData(), stderr);
+        return dp::kBadArgumentsStatus;
+    case dp::TCommandLine::TAction::Window:
+        break;
+    }
+
     if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,
                      "%s: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

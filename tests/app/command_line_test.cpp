@@ -1,0 +1,91 @@
+// The command line: help and version, the toolkit's own options let through, a chain file that must
+// exist, and what a bad argument does to the real program (a message, status 2, no window).
+#include "app/command_line.h"
+#include "tests/support/row_names.h"
+#include "tests/support/temp_folder.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace dp::test {
+namespace {
+
+using dp::test::PrintTo;
+
+using TAction = TCommandLine::TAction;
+
+struct ParseCase {
+    const char* name;
+    QStringList args; // after the program's name; "FILE" stands for an existing file, "DIR" for a folder
+    TAction action;
+    const char* message; // a piece of the message, "" for none
+};
+
+class CommandLine : public ::testing::TestWithParam<ParseCase> {
+protected:
+    TempFolder folder_;
+    const std::string file_ = folder_.File("line.dpchain");
+};
+
+TEST_P(CommandLine, ReadsWhatIsAskedFor) {
+    std::ofstream(file_) << "[COMMON]\n";
+    QStringList args{QStringLiteral("/usr/bin/raschet-dp")};
+    for (const QString& a : GetParam().args)
+        args << (a == QLatin1String("FILE")  ? QString::fromStdString(file_)
+                 : a == QLatin1String("DIR") ? QString::fromStdString(folder_.Path())
+                                             : a);
+    const TCommandLine c = ParseCommandLine(args);
+    EXPECT_EQ(c.Action, GetParam().action);
+    EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
+    if (GetParam().action == TAction::Error) EXPECT_TRUE(c.Message.startsWith(QStringLiteral("raschet-dp: ")));
+    const bool opensFile = GetParam().action == TAction::Window && GetParam().args.contains(QStringLiteral("FILE"));
+    EXPECT_EQ(c.ChainFile, opensFile ? QString::fromStdString(file_) : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(ParseCase{"Nothing", {}, TAction::Window, ""},
+                      ParseCase{"Help", {"--help"}, TAction::Help, "Использование: raschet-dp [ФАЙЛ]"},
+                      ParseCase{"ShortHelp", {"-h"}, TAction::Help, "--version"},
+                      ParseCase{"Version", {"--version"}, TAction::Version, "raschet-dp 1."},
+                      ParseCase{"HelpBeforeAnError", {"--help", "nowhere.dpchain"}, TAction::Help, ""},
+                      ParseCase{"AFile", {"FILE"}, TAction::Window, ""},
+                      ParseCase{"AFileAfterTheEndOfOptions", {"--", "FILE"}, TAction::Window, ""},
+                      ParseCase{"ToolkitOptions", {"-platform", "offscreen", "-reverse", "FILE"}, TAction::Window, ""},
+                      ParseCase{"ToolkitOptionWithoutValue", {"-style"}, TAction::Error, "нет значения"},
+                      ParseCase{"UnknownOption", {"--bogus"}, TAction::Error, "неизвестный параметр --bogus"},
+                      ParseCase{"MissingFile", {"nowhere.dpchain"}, TAction::Error, "нет такого файла: nowhere.dpchain"},
+                      ParseCase{"AFolder", {"DIR"}, TAction::Error, "это папка"},
+                      ParseCase{"TwoFiles", {"FILE", "FILE"}, TAction::Error, "только один файл"}),
+    RowNames());
+
+// The real program: help and errors come without a display and without a window.
+TEST(CommandLineProgram, AnswersOnTheTerminalWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(DP_PROGRAM_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(10000));
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto [helpCode, helpOut, helpErr] = run({QStringLiteral("--help")});
+    EXPECT_EQ(helpCode, 0);
+    EXPECT_TRUE(helpOut.contains(QStringLiteral("--version")));
+    EXPECT_TRUE(helpErr.isEmpty()) << helpErr.toStdString();
+    const auto [badCode, badOut, badErr] = run({QStringLiteral("--bogus")});
+    EXPECT_EQ(badCode, kBadArgumentsStatus);
+    EXPECT_TRUE(badOut.isEmpty());
+    EXPECT_TRUE(badErr.contains(QStringLiteral("неизвестный параметр --bogus"))) << badErr.toStdString();
+    const auto [missingCode, missingOut, missingErr] = run({QStringLiteral("/nowhere/line.dpchain")});
+    EXPECT_EQ(missingCode, kBadArgumentsStatus);
+    EXPECT_TRUE(missingErr.contains(QStringLiteral("нет такого файла"))) << missingErr.toStdString();
+}
+
+} // namespace
+} // namespace dp::test
