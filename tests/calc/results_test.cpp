@@ -2,6 +2,7 @@
 #include "calc/solver.h"
 
 #include "tests/support/chain.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -16,6 +17,7 @@ namespace dp {
 namespace {
 
 using test::MakeChain;
+using test::PrintTo;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kCannotFeed = "Питание регенераторов данным напряжением невозможно";
@@ -104,10 +106,6 @@ struct LimitCase {
     const char* power;
 };
 
-void PrintTo(const LimitCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class LimitTest : public ResultsTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(LimitTest, MarksTheViolatedLimits) {
@@ -157,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kColorRed,
                   true,
                   "Pдп=43 Вт"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowNames());
 
 TEST_F(ResultsTest, ThreeAt100VLogsTheSupplyLine) {
     Run(3, 100);
@@ -177,10 +175,6 @@ struct EdgeCase {
     uint32_t powerColor, currentColor;
     bool imposs;
 };
-
-void PrintTo(const EdgeCase& row, std::ostream* os) {
-    *os << row.name;
-}
 
 class LimitEdgeTest : public ResultsTest, public ::testing::WithParamInterface<EdgeCase> {};
 
@@ -226,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The power limit is already shown: the current line comes without the cannot-feed line.
         EdgeCase{"PowerAndCurrent", 0.3, 300.0, 100, true, {kCurrentLimit}, kColorRed, kColorRed, true},
         EdgeCase{"NegativeCurrent", -5.0, 300.0, 100, true, {}, kColorBlack, kColorBlack, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowNames());
 
 TEST_F(ResultsTest, WarningLastsUntilTheNextCalculation) {
     Run(10, 370, true);
@@ -267,10 +261,6 @@ struct LengthCase {
     const char* text;
 };
 
-void PrintTo(const LengthCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class LengthLabelTest : public ResultsTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(LengthLabelTest, ShowsLengthAndDiameterInGeneralFormat) {
@@ -290,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LengthLabelTest,
                                            LengthCase{"Point", '.', 2.5, 0.5, "2.5 км 0.5 мм"},
                                            LengthCase{"FifteenDigits", ',', 1.0 / 3.0, 0.64,
                                                       "0,333333333333333 км 0,64 мм"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowNames());
 
 TEST_F(ResultsTest, PowerLabelUsesOneDecimal) {
     state = MakeChain(2, 370);
@@ -342,10 +332,6 @@ struct FaultCase {
     int captionsBefore; // source captions written before the fault
 };
 
-void PrintTo(const FaultCase& row, std::ostream* os) {
-    *os << row.name;
-}
-
 class ResultsFaultTest : public ResultsTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ResultsFaultTest, EndsEarlyWithTheArithmeticError) {
@@ -372,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ResultsFaultTest,
                                            FaultCase{"MilliampereProductOverflows", 1e306, 0.0, kOverflowText,
                                                      2},
                                            FaultCase{"VoltsBeyondInt64", 0.0, 1e19, kInvalidOpText, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowNames());
 
 } // namespace
 } // namespace dp
