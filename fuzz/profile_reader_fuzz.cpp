@@ -1,6 +1,5 @@
-// Fuzz target of the profile-file layer. The input chooses names, values and a piece size, and the
-// rest is the file's text. Checks:
-// - the streaming one-key scan (fed in pieces of the chosen size) and the indexed reader agree;
+// Fuzz target of the profile-file layer. The input chooses names and values, and the rest is the
+// file's text. Checks:
 // - no value is longer than kMaxValueLength;
 // - a key write is accepted exactly when its names and value can be written, changes no byte of the
 //   file outside one value and new lines, reads back as written (up to the cut), leaves every other
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section2 = PickName(in);
     const std::string key2 = PickName(in);
     const std::string value2 = in.ConsumeRandomLengthString(16);
-    const std::size_t piece = in.ConsumeIntegralInRange<std::size_t>(1, 300);
+    in.ConsumeIntegralInRange<std::size_t>(1, 300); // once a piece size: saved inputs keep their layout
     const std::string text = in.ConsumeRemainingBytesAsString();
     gShown = {{"section", &section}, {"key", &key},       {"value", &value}, {"section2", &section2},
               {"key2", &key2},       {"value2", &value2}, {"text", &text}};
@@ -69,13 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dp::TProfileReader reader = dp::TProfileReader::FromText(text);
     std::vector<std::pair<bool, std::string>> before;
     for (const TProbe& p : probes) {
-        std::string streamed;
-        const bool found = dp::profile_detail::FindValueStreaming(text, p.section, p.key, piece, &streamed);
         dp::TProfileStatus status;
         const std::string indexed = reader.GetString(p.section, p.key, "\x01", &status);
-        Check(found == (status == dp::TProfileStatus::Found),
-              "streaming and indexed reads disagree on presence");
-        if (found) Check(streamed == indexed, "streaming and indexed reads disagree on the value");
+        const bool found = status == dp::TProfileStatus::Found;
         Check(indexed.size() <= dp::kMaxValueLength, "value longer than the cut");
         before.emplace_back(found, indexed);
     }

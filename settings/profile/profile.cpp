@@ -282,72 +282,6 @@ private:
     TField value_{kMaxValueLength + 1};
 };
 
-// A scanner for text that arrives in pieces of any size: it holds back the first bytes until they
-// show whether the text starts with a byte-order mark, skips a UTF-8 one and refuses a UTF-16 one.
-template <class TSink> class TMarkedScanner {
-public:
-    explicit TMarkedScanner(TSink& sink) : scanner_(sink) {}
-
-    // False when the sink stopped the scan or the text is UTF-16 (see Wide()).
-    bool Feed(const char* p, std::size_t n) {
-        if (!started_) {
-            const std::size_t take = std::min(n, kUtf8Mark.size() - head_.size());
-            head_.append(p, take);
-            p += take;
-            n -= take;
-            if (head_.size() < kUtf8Mark.size()) return true;
-            if (!Start()) return false;
-        }
-        return scanner_.Feed(p, n);
-    }
-
-    void Finish() {
-        if (!started_ && !Start()) return;
-        scanner_.Finish();
-    }
-
-    bool Wide() const { return wide_; }
-
-private:
-    bool Start() {
-        started_ = true;
-        wide_ = StartsWithWideMark(head_);
-        if (wide_) return false;
-        const std::size_t skip = MarkLength(head_);
-        return scanner_.Feed(head_.data() + skip, head_.size() - skip);
-    }
-
-    TScanner<TSink> scanner_;
-    std::string head_;
-    bool started_ = false;
-    bool wide_ = false;
-};
-
-// The one-key look-up: the first section of the name, the first key of the name in it.
-struct TFindSink {
-    std::string_view section;
-    std::string_view key;
-    std::string* value;
-    bool inSection = false;
-    bool found = false;
-
-    bool WantsEntries() const { return inSection; }
-
-    bool operator()(const TLine& line) {
-        if (line.kind == TLineKind::Header) {
-            if (inSection) return false; // the first section of this name has ended
-            inSection = line.name.NameEquals(section);
-            return true;
-        }
-        if (inSection && line.name.NameEquals(key)) {
-            *value = line.value.Value();
-            found = true;
-            return false;
-        }
-        return true;
-    }
-};
-
 // Where the line at `start` ends: the offset of its line break, or the text's size.
 std::size_t ContentEnd(std::string_view text, std::size_t start) {
     const std::size_t e = text.find_first_of("\r\n", start);
@@ -462,66 +396,6 @@ bool IsValidProfileSection(std::string_view section) {
 bool IsValidProfileKey(std::string_view key) {
     return IsValidName(key) && key.find('=') == std::string_view::npos && key.front() != ';' &&
            key.front() != '[';
-}
-
-namespace profile_detail {
-
-bool FindValueStreaming(std::string_view text, std::string_view section, std::string_view key,
-                        std::size_t chunk, std::string* value) {
-    if (!IsValidProfileSection(section) || !IsValidProfileKey(key)) return false;
-    if (chunk == 0) chunk = 1;
-    TFindSink sink{section, key, value};
-    TMarkedScanner<TFindSink> scanner(sink);
-    for (std::size_t at = 0; at < text.size(); at += chunk)
-        if (!scanner.Feed(text.data() + at, std::min(chunk, text.size() - at))) return sink.found;
-    scanner.Finish();
-    return sink.found;
-}
-
-} // namespace profile_detail
-
-std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
-                             const std::string& def, TProfileStatus* status) {
-    TProfileStatus dummy;
-    TProfileStatus& result = status ? *status : dummy;
-    int fd = -1, error = 0;
-    result = OpenForReading(file, &fd, &error);
-    if (result != TProfileStatus::Found) return def;
-    if (!IsValidProfileSection(section) || !IsValidProfileKey(key)) {
-        ::close(fd);
-        result = TProfileStatus::Missing;
-        return def;
-    }
-    std::string value;
-    TFindSink sink{section, key, &value};
-    TMarkedScanner<TFindSink> scanner(sink);
-    std::string piece(kReadPiece, '\0');
-    std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t r = ReadSome(fd, piece.data(), piece.size());
-        if (r > 0) total += static_cast<std::uint64_t>(r);
-        if (r < 0 || total > kMaxFileSize) {
-            ::close(fd);
-            result = TProfileStatus::ReadError;
-            return def;
-        }
-        if (r == 0) {
-            scanner.Finish();
-            break;
-        }
-        if (!scanner.Feed(piece.data(), static_cast<std::size_t>(r))) break;
-    }
-    ::close(fd);
-    if (scanner.Wide()) {
-        result = TProfileStatus::ReadError;
-        return def;
-    }
-    if (!sink.found) {
-        result = TProfileStatus::Missing;
-        return def;
-    }
-    result = TProfileStatus::Found;
-    return value;
 }
 
 // ---- TProfileReader ----
@@ -726,12 +600,6 @@ std::string TProfileWriter::Text() const {
 bool TProfileWriter::Commit() const {
     if (file_.empty() || LoadStatus() == TProfileStatus::ReadError) return false;
     return ReplaceFileAtomically(file_, Text());
-}
-
-bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value) {
-    TProfileWriter writer(file);
-    return writer.WriteString(section, key, value) && writer.Commit();
 }
 
 } // namespace dp

@@ -59,25 +59,14 @@ enum class TProfileStatus {
     ReadError, // the file exists but cannot be read (permission, a folder, I/O error, too large, UTF-16)
 };
 
-// Reads one key, streaming the file; stops at the end of the first section of that name.
-// Returns the value, or `def` when the status is not Found. The status goes to *status when given.
-std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
-                             const std::string& def, TProfileStatus* status = nullptr);
-
-// Writes one key (see above). False when the names or the value cannot be written (empty names,
-// a line break or NUL, "]" in a section name, "=" in a key name, a key starting with ";" or "[",
-// blanks at the ends of a name), when the existing file cannot be read, or when the file cannot
-// be replaced (read-only file or folder, disk full); the old file then stays as it was.
-bool WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                        const std::string& value);
-
 // True when `section` can name a section that a read finds and a write creates.
 bool IsValidProfileSection(std::string_view section);
 // True when `key` can name a key that a read finds and a write creates.
 bool IsValidProfileKey(std::string_view key);
 
-// Reads a whole file once and then answers any number of keys with the same answers as
-// GetProfileString. Each answer costs a hash look-up, not a pass over the file.
+// Reads a whole file once and then answers any number of keys: the value of the first key of that
+// name in the first section of that name, or `def` (and the status Missing or ReadError) when there is
+// none. Each answer costs a hash look-up, not a pass over the file.
 class TProfileReader {
 public:
     explicit TProfileReader(const std::string& file);
@@ -128,8 +117,8 @@ private:
     std::vector<TLineRecord> keyIndex_;     // by section and key name hash, then position
 };
 
-// Loads a file once, applies any number of key writes in memory with the same effect as that many
-// WriteProfileString calls in a row, and writes the file once. A failed Commit leaves the old file
+// Loads a file once, applies any number of key writes in memory with the same effect as loading and
+// writing the file once for each of them, and writes the file once. A failed Commit leaves the old file
 // untouched: it is replaced atomically or not at all.
 class TProfileWriter {
 public:
@@ -141,8 +130,9 @@ public:
     TProfileStatus LoadStatus() const { return original_.LoadStatus(); }
     int ErrorNumber() const { return original_.ErrorNumber(); }
 
-    // Records one key write; false when it cannot be written (see WriteProfileString) or the file
-    // could not be read.
+    // Records one key write; false when it cannot be written (empty names, a line break or NUL, "]"
+    // in a section name, "=" in a key name, a key starting with ";" or "[", blanks at the ends of a
+    // name) or the file could not be read.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
     // The whole content that Commit writes.
@@ -170,12 +160,5 @@ private:
     std::vector<TNewSection> newSections_;                // appended at the end, in order
     std::map<std::string, std::size_t> newSectionByName_; // lower-case name -> index
 };
-
-namespace profile_detail {
-// The streaming look-up behind GetProfileString over text in memory, fed in pieces of `chunk`
-// bytes (tests and the fuzz target check every piece size gives the same answer).
-bool FindValueStreaming(std::string_view text, std::string_view section, std::string_view key,
-                        std::size_t chunk, std::string* value);
-} // namespace profile_detail
 
 } // namespace dp

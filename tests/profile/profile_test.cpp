@@ -41,6 +41,19 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 // Each test gets its own folder, readable by every user so that an unprivileged child can use it.
+// One key read from a file, and one key written into it, as the settings and chain files do: the
+// file loaded whole, and replaced whole.
+std::string ReadKey(const std::string& file, const std::string& section, const std::string& key,
+                    const std::string& def, TProfileStatus* status = nullptr) {
+    return TProfileReader(file).GetString(section, key, def, status);
+}
+
+bool WriteKey(const std::string& file, const std::string& section, const std::string& key,
+              const std::string& value) {
+    TProfileWriter writer(file);
+    return writer.WriteString(section, key, value) && writer.Commit();
+}
+
 class TempDir : public test::TempFolder {
 public:
     TempDir() { ::chmod(Path().c_str(), 0755); }
@@ -131,7 +144,7 @@ std::vector<ReadCase> ReadCases() {
 
 class ReadTable : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadTable, EveryReaderGivesTheSameAnswer) {
+TEST_P(ReadTable, GivesTheFirstKeyOfTheFirstSection) {
     const ReadCase& c = GetParam();
     TempDir dir;
     const std::string file = dir.File("a.ini");
@@ -139,25 +152,11 @@ TEST_P(ReadTable, EveryReaderGivesTheSameAnswer) {
     const std::string expected = c.found ? c.value : "DEF";
     const TProfileStatus expectedStatus = c.found ? TProfileStatus::Found : TProfileStatus::Missing;
 
-    TProfileStatus status = TProfileStatus::ReadError;
-    EXPECT_EQ(GetProfileString(file, c.section, c.key, "DEF", &status), expected);
-    EXPECT_EQ(status, expectedStatus);
-
     const TProfileReader reader(file);
     EXPECT_EQ(reader.LoadStatus(), TProfileStatus::Found);
-    status = TProfileStatus::ReadError;
+    TProfileStatus status = TProfileStatus::ReadError;
     EXPECT_EQ(reader.GetString(c.section, c.key, "DEF", &status), expected);
     EXPECT_EQ(status, expectedStatus);
-
-    // The streaming scan must not depend on where the pieces of the file end.
-    for (std::size_t chunk : {1, 2, 3, 7, 4096, 1 << 20}) {
-        std::string value;
-        EXPECT_EQ(profile_detail::FindValueStreaming(c.text, c.section, c.key, chunk, &value), c.found)
-            << "chunk " << chunk;
-        if (c.found) {
-            EXPECT_EQ(value, c.value) << "chunk " << chunk;
-        }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, ReadTable, ::testing::ValuesIn(ReadCases()), dp::test::RowNames());
@@ -165,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Profile, ReadTable, ::testing::ValuesIn(ReadCases()), d
 TEST(ProfileRead, NoFileIsMissingNotAnError) {
     TempDir dir;
     TProfileStatus status = TProfileStatus::ReadError;
-    EXPECT_EQ(GetProfileString(dir.File("none.ini"), "A", "k", "DEF", &status), "DEF");
+    EXPECT_EQ(ReadKey(dir.File("none.ini"), "A", "k", "DEF", &status), "DEF");
     EXPECT_EQ(status, TProfileStatus::Missing);
-    EXPECT_EQ(GetProfileString(dir.File("no/such/folder.ini"), "A", "k", "DEF", &status), "DEF");
+    EXPECT_EQ(ReadKey(dir.File("no/such/folder.ini"), "A", "k", "DEF", &status), "DEF");
     EXPECT_EQ(status, TProfileStatus::Missing);
     const TProfileReader reader(dir.File("none.ini"));
     EXPECT_EQ(reader.LoadStatus(), TProfileStatus::Missing);
@@ -180,7 +179,7 @@ TEST(ProfileRead, FolderInPlaceOfFileIsReadError) {
     const std::string file = dir.File("a.ini");
     ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
     TProfileStatus status = TProfileStatus::Found;
-    EXPECT_EQ(GetProfileString(file, "A", "k", "DEF", &status), "DEF");
+    EXPECT_EQ(ReadKey(file, "A", "k", "DEF", &status), "DEF");
     EXPECT_EQ(status, TProfileStatus::ReadError);
     const TProfileReader reader(file);
     EXPECT_EQ(reader.LoadStatus(), TProfileStatus::ReadError);
@@ -194,7 +193,7 @@ TEST(ProfileRead, FifoInPlaceOfFileIsReadErrorWithoutBlocking) {
     const std::string file = dir.File("a.ini");
     ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     TProfileStatus status = TProfileStatus::Found;
-    EXPECT_EQ(GetProfileString(file, "A", "k", "DEF", &status), "DEF");
+    EXPECT_EQ(ReadKey(file, "A", "k", "DEF", &status), "DEF");
     EXPECT_EQ(status, TProfileStatus::ReadError);
     EXPECT_EQ(TProfileReader(file).LoadStatus(), TProfileStatus::ReadError);
 }
@@ -207,7 +206,7 @@ TEST(ProfileRead, UnreadableFileIsReadError) {
     ASSERT_EQ(::chmod(file.c_str(), ::geteuid() == 0 ? 0600 : 0200), 0);
     const int code = RunUnprivileged([&] {
         TProfileStatus status = TProfileStatus::Found;
-        const std::string value = GetProfileString(file, "A", "k", "DEF", &status);
+        const std::string value = ReadKey(file, "A", "k", "DEF", &status);
         const TProfileReader reader(file);
         return value == "DEF" && status == TProfileStatus::ReadError &&
                        reader.LoadStatus() == TProfileStatus::ReadError && reader.ErrorNumber() == EACCES
@@ -227,15 +226,13 @@ TEST(ProfileRead, Utf16FileIsReadErrorAndNeverWritten) {
             text += mark[0] == '\xFF' ? std::string{c, '\0'} : std::string{'\0', c};
         WriteBytes(file, text);
         TProfileStatus status = TProfileStatus::Found;
-        EXPECT_EQ(GetProfileString(file, "COMMON", "U_RP", "DEF", &status), "DEF");
+        EXPECT_EQ(ReadKey(file, "COMMON", "U_RP", "DEF", &status), "DEF");
         EXPECT_EQ(status, TProfileStatus::ReadError);
         EXPECT_EQ(TProfileReader(file).LoadStatus(), TProfileStatus::ReadError);
         EXPECT_EQ(TProfileReader::FromText(text).LoadStatus(), TProfileStatus::ReadError);
         EXPECT_EQ(TProfileReader(file).ErrorNumber(), EILSEQ);
-        std::string value;
-        EXPECT_FALSE(profile_detail::FindValueStreaming(text, "COMMON", "U_RP", 1, &value));
 
-        EXPECT_FALSE(WriteProfileString(file, "COMMON", "U_RP", "2"));
+        EXPECT_FALSE(WriteKey(file, "COMMON", "U_RP", "2"));
         TProfileWriter writer(file);
         EXPECT_FALSE(writer.WriteString("COMMON", "U_RP", "2"));
         EXPECT_FALSE(writer.Commit());
@@ -269,7 +266,6 @@ TEST(ProfileRead, ReaderAnswersManyKeysOfOneFile) {
     for (int n = 1; n <= 200; ++n) {
         const std::string section = "REG" + std::to_string(n);
         EXPECT_EQ(reader.GetString(section, "RR", ""), std::to_string(n));
-        EXPECT_EQ(reader.GetString(section, "RR", ""), GetProfileString(file, section, "RR", ""));
         EXPECT_EQ(reader.GetString(section, "RR_LEN", "none"), "none");
     }
 }
@@ -336,9 +332,9 @@ TEST_P(WriteTable, ChangesOnlyTheKeysLine) {
     TempDir dir;
     const std::string file = dir.File("a.ini");
     WriteBytes(file, c.before);
-    ASSERT_TRUE(WriteProfileString(file, c.section, c.key, c.value));
+    ASSERT_TRUE(WriteKey(file, c.section, c.key, c.value));
     EXPECT_EQ(ReadBytes(file), c.after);
-    EXPECT_EQ(GetProfileString(file, c.section, c.key, "DEF"), c.value);
+    EXPECT_EQ(ReadKey(file, c.section, c.key, "DEF"), c.value);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.ini"}) << "no temporary file stays behind";
 
     TProfileWriter inMemory = TProfileWriter::FromText(c.before);
@@ -352,7 +348,7 @@ TEST(ProfileWrite, CreatesMissingFileWithDefaultPermissions) {
     TempDir dir;
     const std::string file = dir.File("a.ini");
     const mode_t old = ::umask(022);
-    EXPECT_TRUE(WriteProfileString(file, "COMMON", "U_RP", "370"));
+    EXPECT_TRUE(WriteKey(file, "COMMON", "U_RP", "370"));
     ::umask(old);
     EXPECT_EQ(ReadBytes(file), "[COMMON]\nU_RP=370\n");
     struct stat st;
@@ -365,7 +361,7 @@ TEST(ProfileWrite, KeepsPermissionBits) {
     const std::string file = dir.File("a.ini");
     WriteBytes(file, "[A]\nk=1\n");
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    ASSERT_TRUE(WriteProfileString(file, "A", "k", "2"));
+    ASSERT_TRUE(WriteKey(file, "A", "k", "2"));
     struct stat st;
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -377,7 +373,7 @@ TEST(ProfileWrite, WritesThroughSymlinkKeepingIt) {
     const std::string link = dir.File("a.ini");
     WriteBytes(real, "[A]\nk=1\n");
     ASSERT_EQ(::symlink("real.ini", link.c_str()), 0);
-    ASSERT_TRUE(WriteProfileString(link, "A", "k", "2"));
+    ASSERT_TRUE(WriteKey(link, "A", "k", "2"));
     struct stat st;
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -406,7 +402,7 @@ TEST(ProfileWrite, ImpossibleNamesAndValuesAreRefusedAndFileKept) {
                                          {"A", "k", "1\r"},
                                          {"A", "k", "1\0"s},
                                          {std::string(kMaxNameLength + 1, 'n'), "k", "1"}}) {
-        EXPECT_FALSE(WriteProfileString(file, b.section, b.key, b.value)) << b.section << "/" << b.key;
+        EXPECT_FALSE(WriteKey(file, b.section, b.key, b.value)) << b.section << "/" << b.key;
     }
     EXPECT_EQ(ReadBytes(file), before);
 }
@@ -415,7 +411,7 @@ TEST(ProfileWrite, FolderInPlaceOfFileIsRefused) {
     TempDir dir;
     const std::string file = dir.File("a.ini");
     ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
-    EXPECT_FALSE(WriteProfileString(file, "A", "k", "1"));
+    EXPECT_FALSE(WriteKey(file, "A", "k", "1"));
     TProfileWriter writer(file);
     EXPECT_EQ(writer.LoadStatus(), TProfileStatus::ReadError);
     EXPECT_FALSE(writer.WriteString("A", "k", "1"));
@@ -444,7 +440,7 @@ TEST_F(ProfileWriteFailure, ReadOnlyFolder) {
         ASSERT_EQ(::chmod(dir_.Path().c_str(), 0555), 0);
     }
     const int code = RunUnprivileged([&] {
-        const bool single = WriteProfileString(file_, "A", "k", "2");
+        const bool single = WriteKey(file_, "A", "k", "2");
         TProfileWriter batch(file_);
         const bool committed = batch.WriteString("B", "j", "3") && batch.Commit();
         return !single && !committed ? 0 : 1;
@@ -456,7 +452,7 @@ TEST_F(ProfileWriteFailure, ReadOnlyFolder) {
 TEST_F(ProfileWriteFailure, ReadOnlyFileInWritableFolder) {
     ASSERT_EQ(::chmod(dir_.Path().c_str(), 0777), 0);
     ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
-    const int code = RunUnprivileged([&] { return WriteProfileString(file_, "A", "k", "2") ? 1 : 0; });
+    const int code = RunUnprivileged([&] { return WriteKey(file_, "A", "k", "2") ? 1 : 0; });
     EXPECT_EQ(code, 0);
     ExpectOldFileIntact();
 }
@@ -468,7 +464,7 @@ TEST_F(ProfileWriteFailure, DiskFull) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{8, 8};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-        return WriteProfileString(file_, "A", "k", std::string(1000, 'v')) ? 1 : 0;
+        return WriteKey(file_, "A", "k", std::string(1000, 'v')) ? 1 : 0;
     });
     EXPECT_EQ(code, 0);
     ExpectOldFileIntact();
@@ -506,7 +502,7 @@ TEST_P(BatchTable, EqualsOneWriteAfterAnother) {
         WriteBytes(one, GetParam().before);
         WriteBytes(batch, GetParam().before);
     }
-    for (const KeyWrite& w : writes) ASSERT_TRUE(WriteProfileString(one, w.section, w.key, w.value));
+    for (const KeyWrite& w : writes) ASSERT_TRUE(WriteKey(one, w.section, w.key, w.value));
     TProfileWriter writer(batch);
     for (const KeyWrite& w : writes) ASSERT_TRUE(writer.WriteString(w.section, w.key, w.value));
     ASSERT_TRUE(writer.Commit());
