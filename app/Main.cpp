@@ -11,6 +11,7 @@
 #include "controls/window_frame.h"
 #include "schematic/groups.h"
 #include "settings/app_settings.h"
+#include "table/chain_table_window.h"
 #include "util/math_errors.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     CreateComponents();
     ApplyThemeColors();
     CreateKeys();
+    CreateNavigationKeys();
     DescribeComponents();
     Schematic = {.Box = PanelSch,
                  .LineA = LineA,
@@ -85,6 +87,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
+    // The table reads this window's controls: it goes first, before the undo stack and controls it watches.
+    delete chainTable_;
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -174,6 +178,7 @@ std::string TForm1::CalculateAndPaint() {
         dp::PrepareCalculation(State, choke);
         dp::TCalculationRunner::TOutcome outcome = runner_.Run(State);
         if (!outcome.Finished) {
+            shownFor_.reset(); // the results shown stay those of earlier inputs
             PaintResults(dp::CancelledOver(State, ShownResults()));
             return {};
         }
@@ -187,6 +192,7 @@ std::string TForm1::CalculateAndPaint() {
             results = dp::StepsFaulted(State, is75W, choke, e.what());
         }
     }
+    shownFor_ = Inputs();
     PaintResults(results);
     return results.Error;
 }
