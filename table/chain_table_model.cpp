@@ -4,8 +4,10 @@
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QStringList>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -164,6 +166,10 @@ QVariant TChainTableModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::ForegroundRole:
         if (refusal != nullptr) return markColor_;
+        return {};
+    case Qt::DecorationRole:
+        // Seen also while the cell is selected, when its colours are the selection's.
+        if (refusal != nullptr) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
         return {};
     case Qt::FontRole:
         if (refusal != nullptr || idle) {

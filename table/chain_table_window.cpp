@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -162,7 +163,10 @@ TChainTableWindow::TChainTableWindow(TChainTableLink link, QWidget* parent)
     CreateParts();
     CreateActions();
     ApplyColors();
-    resize(900, 640);
+    // Room for every column and a screenful of rows, within the screen.
+    QSize size(900, 640);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 TChainTableWindow::~TChainTableWindow() = default;
@@ -240,6 +244,8 @@ void TChainTableWindow::CreateParts() {
                            QAbstractItemView::AnyKeyPressed);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Rows as tall as a line of text and its margins, so that many regenerators fit in view.
+    view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 8);
     view_->horizontalHeader()->setHighlightSections(true);
     // Columns wide enough for the headings and for figures of the usual sizes, decided once: a width
     // that follows every calculation would make the columns jump while typing.
@@ -596,16 +602,24 @@ void TChainTableWindow::Apply(const TTableChange& change, const QString& stepTex
 void TChainTableWindow::EditCellText(TCell cell, const QString& text) {
     const TTableChange change = EditCell(link_.Inputs(), cell, text);
     if (!change.Refused.empty()) {
-        // Nothing changed: the cell keeps its value and says why, and so does the status line.
-        model_->SetRefusals(change.Refused);
+        // Nothing changed: the cell keeps its value and says why, beside the cells refused before it,
+        // and so does the status line.
+        std::vector<TRefusal> refusals;
+        for (const TRefusal& r : model_->Refusals())
+            if (r.Row != cell.Row || r.Column != cell.Column) refusals.push_back(r);
+        refusals.push_back(change.Refused.front());
+        model_->SetRefusals(std::move(refusals));
         SetStatus(RefusalText(change.Refused.front(), *model_) + u'.');
+        return;
+    }
+    const QString value = InputText(change.After.Regs.at(static_cast<size_t>(cell.Row)), cell.Column);
+    if (change.After == link_.Inputs()) {
+        SetStatus(CellName(cell.Row, cell.Column) + Words(": ") + value + Words(", без изменений."));
         return;
     }
     const QString step = Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") +
                          TChainTableModel::HeaderWords(cell.Column);
-    Apply(change, step,
-          CellName(cell.Row, cell.Column) + Words(": ") +
-              InputText(change.After.Regs.at(static_cast<size_t>(cell.Row)), cell.Column));
+    Apply(change, step, CellName(cell.Row, cell.Column) + Words(": ") + value);
 }
 
 void TChainTableWindow::FillSelection(const QString& text) {

@@ -240,7 +240,9 @@ TEST_F(ChainTable, RefusedCellsSayWhyAndKeepTheirValues) {
     EXPECT_TRUE(why.contains(U("«0»")) && why.contains(U("диаметре 0 мм"))) << why.toStdString();
     EXPECT_TRUE(Table().StatusText().contains(U("R3, «Диаметр, мм»"))) << Table().StatusText().toStdString();
     // The first refusal is kept beside the second (each cell says why) until a value is taken.
+    ASSERT_NE(Model().RefusalAt(1, TColumn::Resistance), nullptr);
     ASSERT_NE(Model().RefusalAt(2, TColumn::Diameter), nullptr);
+    EXPECT_FALSE(Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::DecorationRole).isNull());
     EXPECT_EQ(Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::AccessibleDescriptionRole), why);
     SelectCells(0, TColumn::Power, 0, TColumn::Power);
     Type(U("6"));
