@@ -178,7 +178,6 @@ std::string TForm1::CalculateAndPaint() {
         dp::PrepareCalculation(State, choke);
         dp::TCalculationRunner::TOutcome outcome = runner_.Run(State);
         if (!outcome.Finished) {
-            shownFor_.reset(); // the results shown stay those of earlier inputs
             PaintResults(dp::CancelledOver(State, ShownResults()));
             return {};
         }
@@ -192,7 +191,7 @@ std::string TForm1::CalculateAndPaint() {
             results = dp::StepsFaulted(State, is75W, choke, e.what());
         }
     }
-    shownFor_ = Inputs();
+    shownFor_ = Inputs(); // a cancelled calculation leaves the results, and these, of the inputs before
     PaintResults(results);
     return results.Error;
 }

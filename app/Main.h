@@ -232,7 +232,7 @@ public:
     int FocusedGroup() const;
     // The chain table window, once made.
     dp::TChainTableWindow* ChainTable() const { return chainTable_; }
-    // The inputs whose calculation the window shows; none after a cancelled calculation.
+    // The inputs of the last calculation that was not cancelled: what the results shown belong to.
     const std::optional<dp::TChainInputs>& ShownResultsInputs() const { return shownFor_; }
 
     // Paints a results value: every text and colour it has onto its label, the notice, the log.
@@ -304,7 +304,7 @@ private:
     bool closed_ = false;                  // FormClose has run and written the settings
     bool closingWithoutUser_ = false;      // CloseWithoutUser is closing the window
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
-    std::optional<dp::TChainInputs> shownFor_;         // the inputs of the results shown; none after a cancel
+    std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
 };
 

@@ -651,8 +651,8 @@ void TChainTableWindow::PasteText(const QString& text) {
         SetStatus(Words("В буфере обмена нет текста: вставлять нечего."));
         return;
     }
-    const std::vector<TCell> cells = SelectedCells();
-    if (cells.empty()) return;
+    std::vector<TCell> cells = SelectedCells();
+    if (cells.empty()) cells.push_back({0, TColumn::Resistance}); // nothing chosen yet: the top left
     const TChainInputs before = link_.Inputs();
     // One value into a selection of many cells fills them, as a spreadsheet does.
     if (block.Rows.size() == 1 && block.Rows.front().size() == 1 && cells.size() > 1) {

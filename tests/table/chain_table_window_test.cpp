@@ -3,6 +3,7 @@
 // a paste in one step, edits in either window shown in the other, finding a place in both windows, the
 // summary's words and marks in a light and a dark theme, and the results of a faulted calculation.
 #include "app/Main.h"
+#include "app/long_calculation.h"
 #include "calc/solver.h"
 #include "controls/contrast.h"
 #include "controls/controls.h"
@@ -27,7 +28,9 @@
 
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dp::test {
@@ -318,6 +321,10 @@ TEST_F(ChainTable, FindingAPlaceInBothWindows) {
     EXPECT_EQ(View().currentIndex().row(), 199);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
     EXPECT_EQ(QApplication::focusWidget(), form_->LabRP_U);
+    // The log keeps Home and End for its own lines.
+    form_->MemoLog->setFocus();
+    QTest::keyClick(form_->MemoLog, Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), form_->MemoLog);
     const QRect shown = form_->PanelSch->viewport()->rect();
     EXPECT_TRUE(shown.contains(
         QRect(form_->LabRP_U->mapTo(form_->PanelSch->viewport(), QPoint(0, 0)), form_->LabRP_U->size())))
@@ -353,7 +360,7 @@ TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkTheme
         << all.toStdString();
 }
 
-TEST_F(ChainTable, ResultsOfAFaultedCalculationAreNotShownInTheRows) {
+TEST_F(ChainTable, ResultsOfAFaultedOrMissingCalculationAreNotShownInTheRows) {
     TChainInputs absurd = Chain(2, 370);
     absurd.Regs[1].RL_P = 1e308;
     EXPECT_FALSE(RunGuarded([&] { form_->ChangeInputs(absurd, QStringLiteral("test")); }));
@@ -363,6 +370,27 @@ TEST_F(ChainTable, ResultsOfAFaultedCalculationAreNotShownInTheRows) {
         << Table().SummaryLines().join(u'|').toStdString();
     SetChain(Chain(2, 370));
     EXPECT_TRUE(Model().ResultsShown());
+    // A length and diameter stored on the schematic without a resistance (a diameter of 0) are a step
+    // that is not calculated: the table shows them, and no results beside them.
+    dialogs_->AnswerInput(QStringLiteral("5"));
+    dialogs_->AnswerInput(QStringLiteral("0"));
+    form_->State.Regs[2].LabR_L->Click();
+    EXPECT_EQ(Model().DisplayText(1, TColumn::Diameter), QStringLiteral("0"));
+    EXPECT_FALSE(Model().ResultsShown());
+    EXPECT_EQ(Model().DisplayText(0, TColumn::RegVoltage), QStringLiteral("?"));
+    // A cancelled calculation leaves the schematic showing the results of the inputs before: not the
+    // table's, whose rows hold the inputs of now.
+    SetChain(Chain(2, 370));
+    SetStepRunner([](TCalcState&, TCalcProgress& progress) {
+        while (!progress.CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.ThrowIfCancelled();
+    });
+    dialogs_->ExpectShowModal(
+        [](QDialog& d) { static_cast<TCalcProgressDialog&>(d).CancelButton()->click(); });
+    SetChain(Chain(2, 1000000));
+    EXPECT_EQ(Model().Inputs().U_RP, 1000000);
+    EXPECT_FALSE(Model().ResultsShown());
+    EXPECT_EQ(Model().DisplayText(1, TColumn::SectionCurrent), QStringLiteral("?"));
 }
 
 TEST_F(ChainTable, CopiesAnySelectionAsTabSeparatedTextWithTheLocalesSeparator) {
