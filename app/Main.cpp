@@ -11,6 +11,7 @@
 #include "controls/window_frame.h"
 #include "schematic/groups.h"
 #include "settings/app_settings.h"
+#include "table/chain_table_window.h"
 #include "util/math_errors.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     CreateComponents();
     ApplyThemeColors();
     CreateKeys();
+    CreateNavigationKeys();
     DescribeComponents();
     Schematic = {.Box = PanelSch,
                  .LineA = LineA,
@@ -85,6 +87,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
+    // The table reads this window's controls: it goes first, before the undo stack and controls it watches.
+    delete chainTable_;
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -187,6 +191,7 @@ std::string TForm1::CalculateAndPaint() {
             results = dp::StepsFaulted(State, is75W, choke, e.what());
         }
     }
+    shownFor_ = Inputs(); // a cancelled calculation leaves the results, and these, of the inputs before
     PaintResults(results);
     return results.Error;
 }

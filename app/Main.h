@@ -46,6 +46,10 @@ class TRadioButton;
 class TShape;
 class TSpeedButton;
 
+namespace dp {
+class TChainTableWindow;
+}
+
 class TForm1 : public QWidget, public dp::TOwner {
     Q_OBJECT
 
@@ -212,6 +216,25 @@ public:
     void SelectSourcePower(bool is75W);
     void SelectChoke(dp::TChoke choke);
 
+    // ---- The chain table and finding a place (Main_table.cpp) ----
+    // Ctrl+T: shows the chain table window (made when first asked for) in front.
+    void ChainTableKey(QObject* Sender);
+    // Ctrl+G: asks for a regenerator's number and goes to it: its resistance takes the focus on the
+    // schematic, and the table, when shown, selects its row.
+    void GoToRegeneratorKey(QObject* Sender);
+    // Home and End: the first value of the schematic (the supply voltage) or its last (the last
+    // regenerator's power) takes the focus.
+    void FocusFirstValue(QObject* Sender);
+    void FocusLastValue(QObject* Sender);
+    // Scrolls the schematic so that the group of regenerator n (1..NumRegs) is in view.
+    void ScrollToGroup(int n);
+    // The regenerator whose value on the schematic has the focus; 0 when no such value has it.
+    int FocusedGroup() const;
+    // The chain table window, once made.
+    dp::TChainTableWindow* ChainTable() const { return chainTable_; }
+    // The inputs of the last calculation that was not cancelled: what the results shown belong to.
+    const std::optional<dp::TChainInputs>& ShownResultsInputs() const { return shownFor_; }
+
     // Paints a results value: every text and colour it has onto its label, the notice, the log.
     void PaintResults(const dp::TResults& results);
     // The label a source result is written to, and the label of regenerator index (1..NumRegs) that
@@ -248,6 +271,7 @@ private:
     // Keyboard and screen readers (Main_access.cpp): the action keys, the names of the controls, a
     // group's descriptions and its place in the tab order; appending and removing a group with them.
     void CreateKeys();
+    void CreateNavigationKeys(); // Home and End (Main_table.cpp)
     void DescribeComponents();
     void DescribeGroup(int n);
     void PlaceGroupInTabOrder(int n);
@@ -280,6 +304,8 @@ private:
     bool closed_ = false;                  // FormClose has run and written the settings
     bool closingWithoutUser_ = false;      // CloseWithoutUser is closing the window
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
+    std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
+    dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
 };
 
 // The main window; set as soon as its construction starts.

@@ -45,6 +45,8 @@ const TActionKey kActionKeys[] = {
     {{Qt::ControlModifier | Qt::Key_P}, &TForm1::Button1Click, &Get<&TForm1::Button1>},
     {{Qt::ControlModifier | Qt::Key_S}, &TForm1::ScreenshotKey, &Get<&TForm1::ButScr>},
     {{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S}, &TForm1::ScreenshotAskKey, &Get<&TForm1::ButScr>},
+    {{Qt::ControlModifier | Qt::Key_T}, &TForm1::ChainTableKey, &Self},
+    {{Qt::ControlModifier | Qt::Key_G}, &TForm1::GoToRegeneratorKey, &Self},
     {{Qt::ControlModifier | Qt::Key_Z}, &TForm1::EditUndo, &Self},
     {{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_Y},
      &TForm1::EditRedo,

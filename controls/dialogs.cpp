@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -100,6 +101,34 @@ public:
     bool PrinterSetup(QPrinter& printer, QWidget* parent) override {
         QPrintDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;
+    }
+
+    std::optional<int> InputNumber(QWidget* parent, const QString& caption, const QString& prompt, int value,
+                                   int minimum, int maximum) override {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* label = new QLabel(WithLineBreaks(prompt), &dialog);
+        auto* number = new QSpinBox(&dialog);
+        number->setRange(minimum, maximum);
+        number->setValue(std::clamp(value, minimum, maximum));
+        number->selectAll();
+        label->setBuddy(number);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(label);
+        layout->addWidget(number);
+        layout->addWidget(buttons);
+        QFont title = dialog.font();
+        title.setBold(true);
+        dialog.setMinimumWidth(
+            std::max(280, QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras));
+        CentreOnScreen(dialog);
+        number->setFocus();
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return number->value();
     }
 
     void ShowModal(QDialog& dialog) override { dialog.exec(); }

@@ -33,6 +33,10 @@ public:
                                                 const QString& proposedName) = 0;
     // The printer-setup dialog on printer; true when confirmed (the printer then holds the choice).
     virtual bool PrinterSetup(QPrinter& printer, QWidget* parent) = 0;
+    // A whole number from minimum to maximum: caption, prompt above a number field prefilled with
+    // value (its text selected), OK (default) and Cancel (also Escape). Nothing after Cancel.
+    virtual std::optional<int> InputNumber(QWidget* parent, const QString& caption, const QString& prompt,
+                                           int value, int minimum, int maximum) = 0;
     // Shows a window modally and returns when it is closed.
     virtual void ShowModal(QDialog& dialog) = 0;
     // Blocks the GUI thread for ms milliseconds, handling no events.

@@ -1,9 +1,10 @@
 // The program's windows under a chosen palette, for looking at them by eye under a window manager:
-//     theme_window [--dark] [--about] [--limits] [--png FILE]
+//     theme_window [--dark] [--about] [--limits] [--regs N] [--table] [--png FILE]
 // --dark gives the desktop a dark palette, --about opens the about window over the main window,
-// --limits starts with six regenerators and a supply voltage too low for them (the red marks and
-// the notice), --png writes the main window's picture to FILE and ends (scripts/make_screenshot.sh).
-// The settings are read and written where the program keeps them.
+// --limits starts with six regenerators (or N with --regs N) and a supply voltage too low for them (the
+// red marks and the notice), --regs N alone starts with N regenerators, --table opens the chain table beside
+// the main window, --png writes the main window's picture to FILE and ends (scripts/make_screenshot.sh). The
+// settings are read and written where the program keeps them.
 #include "app/Main.h"
 #include "app/uAbout.h"
 #include "controls/controls.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -21,11 +23,19 @@ int main(int argc, char** argv) {
     bool dark = false;
     bool about = false;
     bool limits = false;
+    bool table = false;
+    int regs = 6;
+    bool regsGiven = false;
     const char* png = nullptr;
     for (int i = 1; i < argc; ++i) {
         dark |= std::strcmp(argv[i], "--dark") == 0;
         about |= std::strcmp(argv[i], "--about") == 0;
         limits |= std::strcmp(argv[i], "--limits") == 0;
+        table |= std::strcmp(argv[i], "--table") == 0;
+        if (std::strcmp(argv[i], "--regs") == 0 && i + 1 < argc) {
+            regs = std::atoi(argv[++i]);
+            regsGiven = true;
+        }
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
     }
     if (dark) QApplication::setPalette(dp::test::DarkPalette());
@@ -35,12 +45,13 @@ int main(int argc, char** argv) {
     dp::InstallErrorBoxReporter();
     TForm1* form = CreateMainWindow();
     FAbout = new TFAbout();
-    if (limits) {
-        while (form->State.NumRegs < 6) form->ButADD->Click();
-        form->State.U_RP = 100;
+    if (limits || regsGiven) {
+        while (form->State.NumRegs < regs && form->State.NumRegs < dp::MaxRegs) form->ButADD->Click();
+        if (limits) form->State.U_RP = 100;
         form->Calculate();
     }
     form->show();
+    if (table) form->ChainTableKey(form);
     if (about) QTimer::singleShot(500, form, [] { FAbout->exec(); });
     if (png != nullptr) {
         QTimer::singleShot(500, form, [form, png] {

@@ -11,6 +11,12 @@ void ScriptedDialogs::AnswerInput(const QString& text) {
 void ScriptedDialogs::CancelInput() {
     inputAnswers_.emplace_back(std::nullopt);
 }
+void ScriptedDialogs::AnswerNumber(int number) {
+    numberAnswers_.emplace_back(number);
+}
+void ScriptedDialogs::CancelNumber() {
+    numberAnswers_.emplace_back(std::nullopt);
+}
 void ScriptedDialogs::AnswerSaveFileName(const QString& name) {
     saveAnswers_.emplace_back(name);
 }
@@ -25,7 +31,8 @@ void ScriptedDialogs::ExpectShowModal(ModalAction inspect) {
 }
 
 bool ScriptedDialogs::AllAnswersUsed() const {
-    return inputAnswers_.empty() && saveAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty();
+    return inputAnswers_.empty() && numberAnswers_.empty() && saveAnswers_.empty() &&
+           printerAnswers_.empty() && modalActions_.empty();
 }
 
 QString ScriptedDialogs::InputQuery(const QString& caption, const QString& prompt, const QString& prefill) {
@@ -37,6 +44,24 @@ QString ScriptedDialogs::InputQuery(const QString& caption, const QString& promp
     std::optional<QString> answer = std::move(inputAnswers_.front());
     inputAnswers_.pop_front();
     return answer ? *answer : prefill;
+}
+
+std::optional<int> ScriptedDialogs::InputNumber(QWidget*, const QString& caption, const QString& prompt,
+                                                int value, int minimum, int maximum) {
+    numberInputs_.push_back({caption, prompt, value, minimum, maximum});
+    if (numberAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected number dialog: " << caption.toStdString() << " / "
+                      << prompt.toStdString();
+        return std::nullopt;
+    }
+    std::optional<int> answer = numberAnswers_.front();
+    numberAnswers_.pop_front();
+    // A number field takes nothing outside its range.
+    if (answer) {
+        EXPECT_GE(*answer, minimum) << "a number dialog cannot give a number below its range";
+        EXPECT_LE(*answer, maximum) << "a number dialog cannot give a number above its range";
+    }
+    return answer;
 }
 
 void ScriptedDialogs::MessageBox(const QString& text, const QString& caption, TMsgIcon icon) {

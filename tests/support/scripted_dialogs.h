@@ -29,6 +29,14 @@ struct TRecordedInput {
     QString prefill;
 };
 
+struct TRecordedNumberInput {
+    QString caption;
+    QString prompt;
+    int value;
+    int minimum;
+    int maximum;
+};
+
 class ScriptedDialogs : public IDialogs {
 public:
     // What a scripted modal showing does with the window: by default it shows it (so its show
@@ -39,6 +47,9 @@ public:
     void AnswerInput(const QString& text);
     // Queues a Cancel of the next input query (the prefilled text comes back).
     void CancelInput();
+    // Queues the answer of the next number dialog: a number confirmed with OK, or Cancel.
+    void AnswerNumber(int number);
+    void CancelNumber();
     // Queues the answer of the next save dialog: a file name, or cancel.
     void AnswerSaveFileName(const QString& name);
     void CancelSaveFileName();
@@ -50,6 +61,7 @@ public:
     // What happened so far.
     const std::vector<TRecordedMessage>& Messages() const { return messages_; }
     const std::vector<TRecordedInput>& Inputs() const { return inputs_; }
+    const std::vector<TRecordedNumberInput>& NumberInputs() const { return numberInputs_; }
     const std::vector<QDialog*>& ShownModally() const { return shown_; }
     const std::vector<int>& Sleeps() const { return sleeps_; }
     // The save dialogs asked for: initial folder and proposed name.
@@ -61,6 +73,8 @@ public:
     bool AllAnswersUsed() const;
 
     QString InputQuery(const QString& caption, const QString& prompt, const QString& prefill) override;
+    std::optional<int> InputNumber(QWidget* parent, const QString& caption, const QString& prompt, int value,
+                                   int minimum, int maximum) override;
     void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                         const QString& proposedName) override;
@@ -70,11 +84,13 @@ public:
 
 private:
     std::deque<std::optional<QString>> inputAnswers_;
+    std::deque<std::optional<int>> numberAnswers_;
     std::deque<std::optional<QString>> saveAnswers_;
     std::deque<bool> printerAnswers_;
     std::deque<ModalAction> modalActions_;
     std::vector<TRecordedMessage> messages_;
     std::vector<TRecordedInput> inputs_;
+    std::vector<TRecordedNumberInput> numberInputs_;
     std::vector<QDialog*> shown_;
     std::vector<int> sleeps_;
     std::vector<std::pair<QString, QString>> saveRequests_;

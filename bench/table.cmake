@@ -1,0 +1,5 @@
+# The chain table: opening it over 200 regenerators, and a paste of 200 x 3 cells with its recalculation.
+if(DP_GUI)
+    add_executable(bench_table ${CMAKE_CURRENT_LIST_DIR}/table_bench.cpp)
+    target_link_libraries(bench_table PRIVATE dp_app dp_table benchmark::benchmark)
+endif()

@@ -1,0 +1,723 @@
+#include "table/chain_table_window.h"
+
+#include "controls/contrast.h"
+#include "controls/dialogs.h"
+#include "controls/event_guard.h"
+#include "table/chain_table_model.h"
+#include "table/design_worker.h"
+#include "table/summary_words.h"
+#include "util/math_errors.h"
+#include "util/uStrUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace dp {
+
+namespace {
+
+QString Words(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Red marks: on the window's own background, the contrast the main window's marks are made for (a
+// little above 4.5, for the smoothed strokes of small text); in a cell, bold text at 4.5.
+constexpr double kMarkContrast = 4.7;
+const QColor kRed = QColor::fromRgb(kColorRed);
+
+QString ChokeName(TChoke choke) {
+    switch (choke) {
+    case TChoke::R24:
+        return Words("24 РЛ");
+    case TChoke::R16:
+        return Words("16 SM");
+    case TChoke::R6:
+        return Words("6");
+    case TChoke::None:
+        return Words("0 (без дросселя)");
+    }
+    return {};
+}
+
+// The text an editor holds: a line's text or the chosen word.
+QString EditorText(QWidget* editor) {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) return line->text();
+    return {};
+}
+
+// Editors of the cells: a line for numbers, a choice of the two words for how a resistance is set.
+// Ctrl+Enter in an editor fills its text into every selected cell instead of the one edited.
+class TCellDelegate final : public QStyledItemDelegate {
+public:
+    TCellDelegate(QObject* parent, std::function<void(const QString&)> fill)
+        : QStyledItemDelegate(parent), fill_(std::move(fill)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const auto column = static_cast<TColumn>(index.column());
+        QWidget* editor = nullptr;
+        if (column == TColumn::SetBy) {
+            auto* box = new QComboBox(parent);
+            box->addItem(Words(kSetByEntered));
+            box->addItem(Words(kSetByComputed));
+            editor = box;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+            if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(255);
+        }
+        editor->setAccessibleName(QStringLiteral("R") + QString::number(index.row() + 1) +
+                                  QStringLiteral(": ") + TChainTableModel::HeaderWords(column));
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, EditorText(editor), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & Qt::ControlModifier)) {
+                auto* editor = qobject_cast<QWidget*>(object);
+                const QString text = EditorText(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                fill_(text);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    std::function<void(const QString&)> fill_;
+};
+
+// The view: Enter on a cell edits it, as Enter, Space and F2 open a value's dialog on the schematic;
+// Enter in an editor takes the value and goes on to the cell below, as a spreadsheet does.
+class TTableView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && event->modifiers() == Qt::NoModifier && state() != EditingState &&
+            currentIndex().isValid() && (model()->flags(currentIndex()) & Qt::ItemIsEditable)) {
+            edit(currentIndex());
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        QTableView::closeEditor(editor, hint);
+        if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+        const QModelIndex below = model()->index(currentIndex().row() + 1, currentIndex().column());
+        if (below.isValid()) setCurrentIndex(below);
+    }
+};
+
+QString CellName(int row, TColumn column) {
+    return QStringLiteral("R") + QString::number(row + 1) + Words(", «") +
+           TChainTableModel::HeaderText(column) + Words("»");
+}
+
+} // namespace
+
+TChainTableWindow::TChainTableWindow(TChainTableLink link, QWidget* parent)
+    : QWidget(parent, Qt::Window), link_(std::move(link)) {
+    setWindowTitle(Words("Таблица цепочки"));
+    setAccessibleName(Words("Таблица цепочки"));
+    worker_ = std::make_unique<TDesignWorker>(
+        this, [this](const TChainInputs& inputs, const TDesignAnswers& answers) {
+            ShowDesignAnswers(inputs, answers);
+        });
+    CreateParts();
+    CreateActions();
+    ApplyColors();
+    // Room for every column and a screenful of rows, within the screen.
+    QSize size(900, 640);
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+TChainTableWindow::~TChainTableWindow() = default;
+
+void TChainTableWindow::CreateParts() {
+    auto* layout = new QVBoxLayout(this);
+
+    // The source: its supply voltage (which may be typed here), what the chain needs, current, power.
+    auto* source = new QHBoxLayout();
+    auto* supplyLabel = new QLabel(Words("&Напряжение ДП, В:"), this);
+    supplyEdit_ = new QLineEdit(this);
+    supplyEdit_->setMaxLength(255);
+    supplyEdit_->setAccessibleName(Words("Напряжение ДП, В"));
+    supplyEdit_->setMaximumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("-2147483648")) + 16);
+    supplyLabel->setBuddy(supplyEdit_);
+    connect(supplyEdit_, &QLineEdit::editingFinished, this,
+            [this] { Guarded([this] { EditSupplyVoltage(supplyEdit_->text()); }); });
+    needed_ = new QLabel(this);
+    current_ = new QLabel(this);
+    power_ = new QLabel(this);
+    choices_ = new QLabel(this);
+    needed_->setObjectName(QStringLiteral("needed"));
+    current_->setObjectName(QStringLiteral("current"));
+    power_->setObjectName(QStringLiteral("power"));
+    needed_->setAccessibleDescription(Words("Требуемое напряжение ДП"));
+    current_->setAccessibleDescription(Words("Ток источника ДП"));
+    power_->setAccessibleDescription(Words("Мощность источника ДП"));
+    choices_->setAccessibleDescription(Words("Мощность источника и дроссель"));
+    source->addWidget(supplyLabel);
+    source->addWidget(supplyEdit_);
+    for (QLabel* l : {needed_, current_, power_, choices_}) {
+        source->addSpacing(16);
+        source->addWidget(l);
+    }
+    source->addStretch(1);
+    layout->addLayout(source);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("notice"));
+    QFont bold = notice_->font();
+    bold.setBold(true);
+    notice_->setFont(bold);
+    notice_->setAccessibleDescription(Words("Нарушенное ограничение"));
+    notice_->hide();
+    layout->addWidget(notice_);
+
+    // The limits in words and the design answers: text a keyboard can reach and select.
+    limits_ = new QLabel(this);
+    design_ = new QLabel(this);
+    limits_->setObjectName(QStringLiteral("limits"));
+    design_->setObjectName(QStringLiteral("design"));
+    limits_->setAccessibleName(Words("Ограничения"));
+    design_->setAccessibleName(Words("Подбор напряжения и запас цепочки"));
+    for (QLabel* l : {limits_, design_}) {
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        layout->addWidget(l);
+    }
+
+    model_ = new TChainTableModel(this);
+    model_->OnEdit = [this](TCell cell, const QString& text) { Guarded([&] { EditCellText(cell, text); }); };
+    view_ = new TTableView(this);
+    view_->setModel(model_);
+    view_->setItemDelegate(
+        new TCellDelegate(view_, [this](const QString& text) { Guarded([&] { FillSelection(text); }); }));
+    view_->setAccessibleName(Words("Таблица цепочки"));
+    view_->setAccessibleDescription(
+        Words("Строка на регенератор: его участок, мощность и результаты расчёта. Enter или F2 — ввести "
+              "значение, Ctrl+Enter — заполнить выделенное, Ctrl+D — заполнить вниз, Ctrl+V — вставить блок, "
+              "Ctrl+C — копировать, Ctrl+G — перейти к регенератору"));
+    view_->setAlternatingRowColors(true);
+    view_->setTabKeyNavigation(false); // Tab goes on to the summary; the arrows move between cells
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view_->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Rows as tall as a line of text and its margins, so that many regenerators fit in view.
+    view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 8);
+    view_->horizontalHeader()->setHighlightSections(true);
+    // Columns wide enough for the headings and for figures of the usual sizes, decided once: a width
+    // that follows every calculation would make the columns jump while typing.
+    const QFontMetrics metrics(view_->font());
+    const int figure = metrics.horizontalAdvance(QStringLiteral("-99999,9")) + 16;
+    for (int c = 0; c < kColumnCount; ++c) {
+        const auto column = static_cast<TColumn>(c);
+        const int heading = QFontMetrics(view_->horizontalHeader()->font())
+                                .horizontalAdvance(TChainTableModel::HeaderText(column)) +
+                            24;
+        const int words =
+            column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 36 : 0;
+        view_->setColumnWidth(c, std::max({figure, heading, words}));
+    }
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+                if (selectingFromOutside_ || !now.isValid() || !link_.ShowRegenerator) return;
+                link_.ShowRegenerator(now.row() + 1);
+            });
+    layout->addWidget(view_, 1);
+
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    status_->setAccessibleName(Words("Сообщение таблицы"));
+    layout->addWidget(status_);
+
+    setTabOrder(supplyEdit_, view_);
+    setTabOrder(view_, limits_);
+    setTabOrder(limits_, design_);
+    setTabOrder(design_, status_);
+    view_->setFocus();
+}
+
+void TChainTableWindow::CreateActions() {
+    struct TActionRow {
+        const char* Text;
+        QList<QKeySequence> Keys;
+        bool OfView; // only while the table has the focus (an editor keeps its own keys)
+        std::function<void()> Run;
+    };
+    const TActionRow rows[] = {
+        {"&Копировать", {QKeySequence::Copy}, true, [this] { CopySelection(false); }},
+        {"Копировать с &заголовками",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+         true,
+         [this] { CopySelection(true); }},
+        {"&Вставить", QKeySequence::keyBindings(QKeySequence::Paste), true,
+         [this] { PasteText(QGuiApplication::clipboard()->text()); }},
+        {nullptr, {}, true, {}},
+        {"&Заполнить выделенное",
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))},
+         true,
+         [this] {
+             const QModelIndex current = view_->currentIndex();
+             if (current.isValid())
+                 FillSelection(model_->CopyText(current.row(), static_cast<TColumn>(current.column())));
+         }},
+        {"Заполнить в&низ", {QKeySequence(Qt::CTRL | Qt::Key_D)}, true, [this] { FillDown(); }},
+        {nullptr, {}, true, {}},
+        {"&Перейти к регенератору...",
+         {QKeySequence(Qt::CTRL | Qt::Key_G)},
+         false,
+         [this] { GoToRegenerator(); }},
+        {"&Отменить",
+         {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         false,
+         [this] {
+             if (link_.Undo) link_.Undo();
+         }},
+        {"Пов&торить",
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+         false,
+         [this] {
+             if (link_.Redo) link_.Redo();
+         }},
+        {"За&крыть таблицу", {QKeySequence(Qt::CTRL | Qt::Key_W)}, false, [this] { close(); }},
+    };
+    view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const TActionRow& row : rows) {
+        auto* action = new QAction(this);
+        if (row.Text == nullptr) {
+            action->setSeparator(true);
+            view_->addAction(action);
+            continue;
+        }
+        action->setText(Words(row.Text));
+        action->setShortcuts(row.Keys);
+        action->setShortcutContext(row.OfView ? Qt::WidgetShortcut : Qt::WindowShortcut);
+        const std::function<void()> run = row.Run;
+        connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
+        view_->addAction(action);
+        if (!row.OfView) addAction(action);
+    }
+}
+
+// ---- Keeping in step ----
+
+void TChainTableWindow::ResultsPainted() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    Refresh();
+}
+
+void TChainTableWindow::InputsChanged() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    if (link_.Inputs() != model_->Inputs()) Refresh();
+}
+
+void TChainTableWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) Refresh();
+}
+
+void TChainTableWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && view_ != nullptr) ApplyColors();
+}
+
+void TChainTableWindow::Refresh() {
+    stale_ = false;
+    const TChainInputs inputs = link_.Inputs();
+    const TResults* results = link_.ShownResults ? link_.ShownResults() : nullptr;
+    const bool current =
+        results != nullptr && results->Finished() && link_.ResultsCurrent && link_.ResultsCurrent();
+    // The rows may come and go: the current cell moves with them, which is no selection of the user's.
+    selectingFromOutside_ = true;
+    model_->SetChain(inputs, results, current);
+    selectingFromOutside_ = false;
+    ShowSummary(results, current);
+    if (designAsked_ != inputs) {
+        designAsked_ = inputs;
+        designShown_ = false;
+        design_->setText(Words("Ищутся наименьшее напряжение ДП, предел цепочки и запас регенераторов..."));
+        worker_->Request(inputs);
+    }
+}
+
+void TChainTableWindow::ShowSummary(const TResults* results, bool current) {
+    const TChainInputs& inputs = model_->Inputs();
+    if (!supplyEdit_->hasFocus() || !supplyEdit_->isModified()) {
+        supplyEdit_->setText(QString::number(inputs.U_RP));
+        supplyEdit_->setModified(false);
+    }
+    const auto text = [&](TSourceLabel l) {
+        return results != nullptr && results->Source(l) ? QString::fromStdString(*results->Source(l))
+                                                        : QString();
+    };
+    const auto red = [&](TSourceLabel l) { return results != nullptr && results->Color(l) == kColorRed; };
+    needed_->setText(Words("Требуется: ") + text(TSourceLabel::LabURP_Calc));
+    current_->setText(text(TSourceLabel::LabRP_I));
+    power_->setText(text(TSourceLabel::LabRP_P));
+    choices_->setText(Words("Источник ") + QString::number(inputs.Is75W ? 75 : 150) +
+                      Words(" Вт, дроссель ") + ChokeName(inputs.Choke));
+    neededRed_ = red(TSourceLabel::LabURP_Calc);
+    currentRed_ = red(TSourceLabel::LabRP_I);
+    powerRed_ = red(TSourceLabel::LabRP_P);
+    const bool notice = results != nullptr && results->ImpossVisible.value_or(false);
+    notice_->setText(results != nullptr && results->ImpossCaption
+                         ? QString::fromStdString(*results->ImpossCaption)
+                         : QString());
+    notice_->setVisible(notice);
+
+    QStringList lines;
+    limitsRed_ = false;
+    if (results == nullptr) {
+        lines << Words("Расчёта ещё не было: результатов нет.");
+    } else if (!results->Finished() && current) {
+        lines << Words("Расчёт прерван ошибкой «") + QString::fromStdString(results->Error) +
+                     Words("»: результатов в таблице нет.");
+    } else if (!current) {
+        lines
+            << (results->Finished()
+                    ? Words(
+                          "Результаты на схеме получены не для этих данных (расчёт отменён или не выполнен): "
+                          "в таблице их нет.")
+                    : Words("Расчёт прерван ошибкой «") + QString::fromStdString(results->Error) +
+                          Words("»: результатов в таблице нет."));
+    } else {
+        for (const QString& l : LimitWords(*results)) lines << l;
+        limitsRed_ = results->Verdict && results->Verdict->Any();
+    }
+    limits_->setText(lines.join(u'\n'));
+    ApplyColors();
+}
+
+void TChainTableWindow::ShowDesignAnswers(const TChainInputs& inputs, const TDesignAnswers& answers) {
+    if (inputs != model_->Inputs()) return; // the inputs have changed since: their answers are on the way
+    designShown_ = true;
+    QStringList lines;
+    for (const QString& l : DesignWords(answers, inputs.U_RP, inputs.Is75W)) lines << l;
+    design_->setText(lines.join(u'\n'));
+}
+
+void TChainTableWindow::ApplyColors() {
+    const QColor mark = ReadableOn(kRed, palette().color(QPalette::Window), kMarkContrast);
+    const auto paint = [&](QLabel* l, bool isRed) {
+        QPalette p = palette();
+        if (isRed) p.setColor(QPalette::WindowText, mark);
+        l->setPalette(p);
+    };
+    paint(needed_, neededRed_);
+    paint(current_, currentRed_);
+    paint(power_, powerRed_);
+    paint(notice_, true);
+    paint(limits_, limitsRed_);
+    model_->SetMarkColor(ReadableOn(kRed, view_->palette().color(QPalette::Base)));
+}
+
+QStringList TChainTableWindow::SummaryLines() const {
+    QStringList lines;
+    lines << Words("Напряжение ДП, В: ") + supplyEdit_->text();
+    for (const QLabel* l : {needed_, current_, power_, choices_}) lines << l->text();
+    if (notice_->isVisibleTo(this)) lines << notice_->text();
+    lines << limits_->text().split(u'\n');
+    lines << design_->text().split(u'\n');
+    return lines;
+}
+
+QString TChainTableWindow::StatusText() const {
+    return status_->text();
+}
+
+void TChainTableWindow::SetStatus(const QString& text) {
+    status_->setText(text);
+}
+
+void TChainTableWindow::Guarded(const std::function<void()>& action) {
+    RunGuarded(action);
+}
+
+// ---- Finding a place ----
+
+void TChainTableWindow::SelectRegenerator(int n) {
+    if (!isVisible()) return;
+    if (stale_) Refresh();
+    if (n < 1 || n > model_->rowCount()) return;
+    const QModelIndex current = view_->currentIndex();
+    const QModelIndex target = model_->index(n - 1, current.isValid() ? current.column() : 0);
+    selectingFromOutside_ = true;
+    view_->selectionModel()->setCurrentIndex(target,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectingFromOutside_ = false;
+    view_->scrollTo(target);
+}
+
+void TChainTableWindow::GoToRegenerator() {
+    const int rows = model_->rowCount();
+    if (rows < 1) return;
+    const QModelIndex current = view_->currentIndex();
+    const std::optional<int> n =
+        Dialogs().InputNumber(this, Words("Переход к регенератору"),
+                              Words("Номер регенератора (от 1 до ") + QString::number(rows) + Words("):"),
+                              current.isValid() ? current.row() + 1 : 1, 1, rows);
+    if (!n) return;
+    SelectRegenerator(*n);
+    if (link_.ShowRegenerator) link_.ShowRegenerator(*n);
+    view_->setFocus(Qt::ShortcutFocusReason);
+}
+
+// ---- Changes ----
+
+std::vector<TCell> TChainTableWindow::SelectedCells() const {
+    std::vector<TCell> cells;
+    for (const QModelIndex& i : view_->selectionModel()->selectedIndexes())
+        cells.push_back({i.row(), static_cast<TColumn>(i.column())});
+    if (cells.empty() && view_->currentIndex().isValid())
+        cells.push_back({view_->currentIndex().row(), static_cast<TColumn>(view_->currentIndex().column())});
+    std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) {
+        return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+    });
+    return cells;
+}
+
+void TChainTableWindow::SelectRange(int top, int left, int bottom, int right) {
+    bottom = std::min(bottom, model_->rowCount() - 1);
+    right = std::min(right, kColumnCount - 1);
+    if (top > bottom || left > right) return;
+    selectingFromOutside_ = true;
+    view_->selectionModel()->setCurrentIndex(model_->index(top, left), QItemSelectionModel::NoUpdate);
+    view_->selectionModel()->select(QItemSelection(model_->index(top, left), model_->index(bottom, right)),
+                                    QItemSelectionModel::ClearAndSelect);
+    selectingFromOutside_ = false;
+}
+
+namespace {
+
+QString RefusalText(const TRefusal& r, const TChainTableModel& model) {
+    return CellName(r.Row, r.Column) + Words(": не принято «") + r.Text + Words("» — ") + r.Reason +
+           Words("; оставлено ") + model.CopyText(r.Row, r.Column);
+}
+
+// What a change did besides the values it took.
+QStringList ChangeDetails(const TTableChange& c, const TChainTableModel& model) {
+    QStringList parts;
+    if (c.RowsAdded > 0) parts << Words("добавлено регенераторов: ") + QString::number(c.RowsAdded);
+    if (c.RowsDropped > 0)
+        parts << Words("не вставлено строк сверх ") + QString::number(MaxRegs) + Words(" регенераторов: ") +
+                     QString::number(c.RowsDropped);
+    if (c.EmptyCells > 0)
+        parts << Words("пустых ячеек (значения оставлены): ") + QString::number(c.EmptyCells);
+    if (c.ResultCells > 0)
+        parts << Words("ячеек результатов (они вычисляются и не вводятся): ") +
+                     QString::number(c.ResultCells);
+    if (c.CellsBeyond > 0)
+        parts << Words("ячеек правее таблицы (не вставлены): ") + QString::number(c.CellsBeyond);
+    if (!c.Refused.empty())
+        parts << Words("не принято ячеек: ") + QString::number(static_cast<int>(c.Refused.size())) +
+                     Words(", первая — ") + RefusalText(c.Refused.front(), model);
+    return parts;
+}
+
+} // namespace
+
+void TChainTableWindow::Apply(const TTableChange& change, const QString& stepText, const QString& message) {
+    const auto report = [&] {
+        model_->SetRefusals(change.Refused);
+        QStringList parts = ChangeDetails(change, *model_);
+        QString text = message;
+        if (!parts.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + parts.join(QStringLiteral("; "));
+        SetStatus(text.isEmpty() ? text : text + u'.');
+        if (change.RowsDropped > 0) {
+            const int first = MaxRegs + 1;
+            const int last = MaxRegs + change.RowsDropped;
+            Dialogs().MessageBox(Words("В цепочке не больше ") + QString::number(MaxRegs) +
+                                     Words(" регенераторов. Не вставлены последние строки блока: ") +
+                                     QString::number(change.RowsDropped) +
+                                     Words(" (они пришлись бы на регенераторы ") +
+                                     (first == last ? QString::number(first)
+                                                    : QString::number(first) + u'-' + QString::number(last)) +
+                                     Words(")."),
+                                 QStringLiteral("Information"), TMsgIcon::Information);
+        }
+    };
+    if (change.After != link_.Inputs()) {
+        try {
+            link_.ChangeInputs(change.After, stepText);
+        } catch (...) {
+            report(); // the change is made and painted; the calculation's fault follows in the error box
+            throw;
+        }
+    }
+    report();
+}
+
+void TChainTableWindow::EditCellText(TCell cell, const QString& text) {
+    const TTableChange change = EditCell(link_.Inputs(), cell, text);
+    if (!change.Refused.empty()) {
+        // Nothing changed: the cell keeps its value and says why, beside the cells refused before it,
+        // and so does the status line.
+        std::vector<TRefusal> refusals;
+        for (const TRefusal& r : model_->Refusals())
+            if (r.Row != cell.Row || r.Column != cell.Column) refusals.push_back(r);
+        refusals.push_back(change.Refused.front());
+        model_->SetRefusals(std::move(refusals));
+        SetStatus(RefusalText(change.Refused.front(), *model_) + u'.');
+        return;
+    }
+    const QString value = InputText(change.After.Regs.at(static_cast<size_t>(cell.Row)), cell.Column);
+    if (change.After == link_.Inputs()) {
+        SetStatus(CellName(cell.Row, cell.Column) + Words(": ") + value + Words(", без изменений."));
+        return;
+    }
+    const QString step = Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") +
+                         TChainTableModel::HeaderWords(cell.Column);
+    Apply(change, step, CellName(cell.Row, cell.Column) + Words(": ") + value);
+}
+
+void TChainTableWindow::FillSelection(const QString& text) {
+    const std::vector<TCell> cells = SelectedCells();
+    if (cells.empty()) return;
+    const TTableChange change = FillCells(link_.Inputs(), cells, text);
+    Apply(change, Words("Заполнение выделенного"),
+          Words("Заполнено ячеек: ") + QString::number(change.Taken) + Words(" значением «") + text +
+              Words("»"));
+}
+
+void TChainTableWindow::FillDown() {
+    std::set<int> rows;
+    std::set<int> columns;
+    for (const TCell& c : SelectedCells()) {
+        rows.insert(c.Row);
+        columns.insert(static_cast<int>(c.Column));
+    }
+    if (rows.empty()) return;
+    std::vector<TColumn> cols;
+    for (const int c : columns) cols.push_back(static_cast<TColumn>(c));
+    const TTableChange change = dp::FillDown(link_.Inputs(), {rows.begin(), rows.end()}, cols);
+    Apply(change, Words("Заполнение вниз"), Words("Заполнено вниз ячеек: ") + QString::number(change.Taken));
+}
+
+void TChainTableWindow::PasteText(const QString& text) {
+    const TBlock block = ParseBlock(text);
+    if (block.Rows.empty()) {
+        SetStatus(Words("В буфере обмена нет текста: вставлять нечего."));
+        return;
+    }
+    std::vector<TCell> cells = SelectedCells();
+    if (cells.empty()) cells.push_back({0, TColumn::Resistance}); // nothing chosen yet: the top left
+    const TChainInputs before = link_.Inputs();
+    // One value into a selection of many cells fills them, as a spreadsheet does.
+    if (block.Rows.size() == 1 && block.Rows.front().size() == 1 && cells.size() > 1) {
+        const TTableChange change = FillCells(before, cells, block.Rows.front().front());
+        Apply(change, Words("Вставка в таблицу"),
+              Words("Вставлено значений: ") + QString::number(change.Taken));
+        return;
+    }
+    int top = cells.front().Row;
+    int left = static_cast<int>(cells.front().Column);
+    for (const TCell& c : cells) left = std::min(left, static_cast<int>(c.Column));
+    const TTableChange change = PasteBlock(before, block, top, static_cast<TColumn>(left));
+    QString message = Words("Вставлено значений: ") + QString::number(change.Taken);
+    if (block.HeaderSkipped) message += Words("; строка заголовка пропущена");
+    Apply(change, Words("Вставка в таблицу"), message);
+    size_t width = 0;
+    for (const auto& row : block.Rows) width = std::max(width, row.size());
+    SelectRange(top, left, top + static_cast<int>(block.Rows.size()) - 1, left + static_cast<int>(width) - 1);
+}
+
+void TChainTableWindow::EditSupplyVoltage(const QString& text) {
+    const TChainInputs before = link_.Inputs();
+    int32_t u = before.U_RP;
+    if (!TryStrToInt(text.trimmed().toStdString(), u)) {
+        SetStatus(Words("Напряжение ДП: не принято «") + text + Words("» — не целое число; оставлено ") +
+                  QString::number(before.U_RP) + Words(" В."));
+        supplyEdit_->setText(QString::number(before.U_RP));
+        supplyEdit_->setModified(false);
+        return;
+    }
+    supplyEdit_->setModified(false);
+    if (u == before.U_RP) return;
+    TTableChange change;
+    change.After = before;
+    change.After.U_RP = u;
+    Apply(change, Words("Напряжение ДП"), Words("Напряжение ДП: ") + QString::number(u) + Words(" В"));
+}
+
+void TChainTableWindow::CopySelection(bool withHeaders) {
+    const std::vector<TCell> cells = SelectedCells();
+    if (cells.empty()) return;
+    int top = cells.front().Row, bottom = cells.back().Row;
+    int left = kColumnCount, right = -1;
+    std::set<std::pair<int, int>> selected;
+    for (const TCell& c : cells) {
+        left = std::min(left, static_cast<int>(c.Column));
+        right = std::max(right, static_cast<int>(c.Column));
+        selected.insert({c.Row, static_cast<int>(c.Column)});
+    }
+    QString text;
+    const auto line = [&](const QStringList& fields) { text += fields.join(u'\t') + u'\n'; };
+    if (withHeaders) {
+        QStringList fields;
+        for (int c = left; c <= right; ++c) fields << TChainTableModel::HeaderText(static_cast<TColumn>(c));
+        line(fields);
+    }
+    for (int r = top; r <= bottom; ++r) {
+        QStringList fields;
+        for (int c = left; c <= right; ++c)
+            fields << (selected.count({r, c}) ? model_->CopyText(r, static_cast<TColumn>(c)) : QString());
+        line(fields);
+    }
+    QGuiApplication::clipboard()->setText(text);
+    SetStatus(Words("Скопировано ячеек: ") + QString::number(static_cast<int>(cells.size())) +
+              (withHeaders ? Words(", с заголовками столбцов.") : Words(".")));
+}
+
+} // namespace dp

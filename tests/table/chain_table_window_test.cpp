@@ -1,0 +1,420 @@
+// The chain table beside the main window: a pasted block stored bit for bit with the schematic's results
+// in its rows, fill and fill-down by their keys, refused cells, a paste beyond the table's end, undo of
+// a paste in one step, edits in either window shown in the other, finding a place in both windows, the
+// summary's words and marks in a light and a dark theme, and the results of a faulted calculation.
+#include "app/Main.h"
+#include "app/long_calculation.h"
+#include "calc/solver.h"
+#include "controls/contrast.h"
+#include "controls/controls.h"
+#include "table/chain_table_model.h"
+#include "table/chain_table_window.h"
+#include "table/design_worker.h"
+#include "table/summary_words.h"
+#include "tests/support/dark_palette.h"
+#include "tests/support/started_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUndoStack>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dp::test {
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+uint64_t Bits(double v) {
+    return std::bit_cast<uint64_t>(v);
+}
+
+// A decimal written with a comma as the double it denotes, read independently of any locale.
+double Decimal(QString text) {
+    const std::string s = text.replace(u',', u'.').toStdString();
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+}
+
+TChainInputs Chain(int regs, int32_t uRP) {
+    TChainInputs in;
+    in.U_RP = uRP;
+    in.Regs.resize(static_cast<size_t>(regs));
+    return in;
+}
+
+class ChainTable : public StartedWindow<> {
+protected:
+    void SetUp() override {
+        Start().show();
+        form_->ChainTableKey(form_.get());
+        ASSERT_NE(form_->ChainTable(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Table()));
+    }
+
+    TChainTableWindow& Table() const { return *form_->ChainTable(); }
+    TChainTableModel& Model() const { return Table().Model(); }
+    QTableView& View() const { return Table().View(); }
+    int Steps() const { return form_->UndoStack()->count(); }
+
+    void SetChain(const TChainInputs& inputs) {
+        ASSERT_TRUE(RunGuarded([&] { form_->ChangeInputs(inputs, QStringLiteral("test")); }));
+    }
+
+    // The offscreen platform activates a window when it is shown, not when asked later: the two windows
+    // take turns as a window manager gives them.
+    void Activate(QWidget* window) {
+        window->activateWindow();
+        if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+        ASSERT_TRUE(window->isActiveWindow());
+    }
+
+    void SelectCells(int top, TColumn left, int bottom, TColumn right) {
+        View().selectionModel()->setCurrentIndex(Model().index(top, static_cast<int>(left)),
+                                                 QItemSelectionModel::NoUpdate);
+        View().selectionModel()->select(QItemSelection(Model().index(top, static_cast<int>(left)),
+                                                       Model().index(bottom, static_cast<int>(right))),
+                                        QItemSelectionModel::ClearAndSelect);
+    }
+
+    // A text typed into the current cell and ended with the key given.
+    void Type(const QString& text, Qt::KeyboardModifiers endModifiers = Qt::NoModifier) {
+        Activate(&Table());
+        View().setFocus();
+        QTest::keyClick(&View(), Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &View()) << "F2 opens an editor";
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return, endModifiers);
+        QCoreApplication::processEvents(); // the editor hands its text over after the key
+    }
+
+    const TRegenerator& Reg(int n) const { return form_->State.Regs[static_cast<size_t>(n)]; }
+
+    // Every result the table shows of regenerator n is the schematic's text of it.
+    void ExpectRowShowsTheSchematic(int n) const {
+        const int row = n - 1;
+        const auto cell = [&](TColumn c) { return Model().DisplayText(row, c); };
+        EXPECT_EQ(Reg(n).LabR->Caption(), cell(TColumn::Resistance)) << "R" << n;
+        EXPECT_EQ(Reg(n).LabR_UI->Caption(),
+                  cell(TColumn::SectionDrop) + U(" В, ") + cell(TColumn::SectionCurrent) + U(" мА"))
+            << "R" << n;
+        EXPECT_EQ(Reg(n).LabRL_U->Caption(), cell(TColumn::RegVoltage) + U(" В")) << "R" << n;
+        EXPECT_EQ(Reg(n).LabRL_I->Caption(), cell(TColumn::RegCurrent) + U(" мА")) << "R" << n;
+        EXPECT_EQ(Reg(n).LabRL_P->Caption(),
+                  QStringLiteral("R") + QString::number(n) + u'\r' + cell(TColumn::Power) + U(" Вт"))
+            << "R" << n;
+    }
+};
+
+TEST_F(ChainTable, PastedBlockOf200RowsStoresEveryValueBitForBitWithTheSchematicsResults) {
+    SetChain(Chain(1, 1500));
+    const int steps = Steps();
+    // Lengths, diameters and powers with comma decimals under a header row, as a spreadsheet copies them.
+    QString block = U("Длина, км\tДиаметр, мм\tМощность, Вт\r\n");
+    std::vector<std::array<QString, 3>> typed;
+    for (int i = 0; i < MaxRegs; ++i) {
+        typed.push_back({QString::number(1 + i % 3) + u',' + QString::number(10 + (i * 37) % 90),
+                         U("1,") + QString::number((i * 7) % 5),
+                         U("0,") + QString::number(25 + (i * 13) % 40)});
+        block += typed.back()[0] + u'\t' + typed.back()[1] + u'\t' + typed.back()[2] + U("\r\n");
+    }
+    SelectCells(0, TColumn::Length, 0, TColumn::Length);
+    QSignalSpy paintings(form_.get(), &TForm1::ResultsPainted);
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(block); }));
+
+    EXPECT_EQ(paintings.count(), 1) << "one recalculation";
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    const TChainInputs now = form_->Inputs();
+    ASSERT_EQ(now.Regs.size(), static_cast<size_t>(MaxRegs));
+    for (int i = 0; i < MaxRegs; ++i) {
+        const TRegInputs& r = now.Regs[static_cast<size_t>(i)];
+        EXPECT_EQ(Bits(r.RR_LEN), Bits(Decimal(typed[static_cast<size_t>(i)][0]))) << i;
+        EXPECT_EQ(Bits(r.RR_DIA), Bits(Decimal(typed[static_cast<size_t>(i)][1]))) << i;
+        EXPECT_EQ(Bits(r.RL_P), Bits(Decimal(typed[static_cast<size_t>(i)][2]))) << i;
+        EXPECT_EQ(r.RR, LineResistance(r.RR_LEN, r.RR_DIA)) << i;
+        EXPECT_FALSE(r.RR_ENT) << i;
+    }
+    ASSERT_EQ(Model().rowCount(), MaxRegs);
+    EXPECT_TRUE(Model().ResultsShown());
+    for (int n = 1; n <= MaxRegs && !HasFailure(); ++n) ExpectRowShowsTheSchematic(n);
+    const QStringList summary = Table().SummaryLines();
+    for (TLabel* source : {form_->LabRP_I, form_->LabRP_P}) EXPECT_TRUE(summary.contains(source->Caption()));
+    EXPECT_TRUE(summary.contains(U("Требуется: ") + form_->LabURP_Calc->Caption()));
+    EXPECT_TRUE(Table().StatusText().contains(U("строка заголовка пропущена")));
+    EXPECT_TRUE(Table().StatusText().contains(U("добавлено регенераторов: 199")));
+}
+
+TEST_F(ChainTable, UndoOfAPasteIsOneStepByTheTablesKeys) {
+    SetChain(Chain(2, 370));
+    const TChainInputs before = form_->Inputs();
+    SelectCells(1, TColumn::Resistance, 1, TColumn::Resistance);
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(U("300\tвведено\t2\t1,2\t7,5\n301\n302\n")); }));
+    const TChainInputs after = form_->Inputs();
+    ASSERT_EQ(after.Regs.size(), 4u);
+    Activate(&Table());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form_->Inputs(), before);
+    EXPECT_EQ(Model().Inputs(), before) << "the table follows the undo";
+    EXPECT_EQ(Model().rowCount(), 2);
+    QTest::keyClick(&View(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form_->Inputs(), after);
+    EXPECT_EQ(Model().rowCount(), 4);
+}
+
+TEST_F(ChainTable, PasteBeyondTheTablesEndAddsUpTo200AndSaysWhatItDropped) {
+    SetChain(Chain(195, 1500));
+    SelectCells(190, TColumn::Power, 190, TColumn::Power);
+    QString block;
+    for (int i = 0; i < 15; ++i) block += U("0,5\n");
+    const int steps = Steps();
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(block); }));
+    EXPECT_EQ(Steps(), steps + 1);
+    ASSERT_EQ(form_->State.NumRegs, MaxRegs);
+    for (int n = 191; n <= MaxRegs; ++n) EXPECT_EQ(Reg(n).RL_P, 0.5) << n;
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    const QString message = dialogs_->Messages()[0].text;
+    EXPECT_TRUE(message.contains(U("201-205"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(U(": 5 "))) << message.toStdString();
+    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Information"));
+    EXPECT_TRUE(Table().StatusText().contains(U("не вставлено строк сверх 200 регенераторов: 5")));
+}
+
+TEST_F(ChainTable, CtrlEnterFillsTheSelectionAndCtrlDFillsDown) {
+    SetChain(Chain(6, 370));
+    // A value typed into a selection of one column and ended with Ctrl+Enter goes into every cell of it.
+    SelectCells(1, TColumn::Resistance, 4, TColumn::Resistance);
+    int steps = Steps();
+    QSignalSpy paintings(form_.get(), &TForm1::ResultsPainted);
+    Type(U("300"), Qt::ControlModifier);
+    EXPECT_EQ(paintings.count(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(Reg(n).RR, n >= 2 && n <= 5 ? 300 : 256) << n;
+    EXPECT_TRUE(Table().StatusText().contains(U("Заполнено ячеек: 4")));
+
+    // The first selected row's power goes down the others by Ctrl+D.
+    SelectCells(2, TColumn::Power, 2, TColumn::Power);
+    Type(U("7,25"));
+    SelectCells(2, TColumn::Power, 5, TColumn::Power);
+    steps = Steps();
+    paintings.clear();
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(paintings.count(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(Reg(n).RL_P, n >= 3 ? 7.25 : 5.5) << n;
+}
+
+TEST_F(ChainTable, RefusedCellsSayWhyAndKeepTheirValues) {
+    SetChain(Chain(3, 370));
+    const TChainInputs before = form_->Inputs();
+    const int steps = Steps();
+    QSignalSpy paintings(form_.get(), &TForm1::ResultsPainted);
+    SelectCells(1, TColumn::Resistance, 1, TColumn::Resistance);
+    Type(U("abc"));
+    SelectCells(2, TColumn::Diameter, 2, TColumn::Diameter);
+    Type(U("0"));
+    EXPECT_EQ(form_->Inputs(), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(paintings.count(), 0) << "nothing changed, nothing recalculated";
+    EXPECT_EQ(Model().DisplayText(1, TColumn::Resistance), QStringLiteral("256"));
+    const QString why =
+        Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(why.contains(U("«0»")) && why.contains(U("диаметре 0 мм"))) << why.toStdString();
+    EXPECT_TRUE(Table().StatusText().contains(U("R3, «Диаметр, мм»"))) << Table().StatusText().toStdString();
+    // The first refusal is kept beside the second (each cell says why) until a value is taken.
+    ASSERT_NE(Model().RefusalAt(1, TColumn::Resistance), nullptr);
+    ASSERT_NE(Model().RefusalAt(2, TColumn::Diameter), nullptr);
+    EXPECT_FALSE(Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::AccessibleDescriptionRole), why);
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    Type(U("6"));
+    EXPECT_EQ(Reg(1).RL_P, 6.0);
+    EXPECT_TRUE(Model().Refusals().empty());
+}
+
+TEST_F(ChainTable, AnEditInEitherWindowShowsInTheOther) {
+    SetChain(Chain(3, 370));
+    // On the schematic: the resistance of R2 typed in its dialog.
+    dialogs_->AnswerInput(QStringLiteral("512"));
+    Reg(2).LabR->Click();
+    EXPECT_EQ(Model().DisplayText(1, TColumn::Resistance), QStringLiteral("512"));
+    EXPECT_EQ(Model().DisplayText(1, TColumn::SetBy), U("введено"));
+    for (int n = 1; n <= 3; ++n) ExpectRowShowsTheSchematic(n);
+    // In the table: the length of R3, with the point.
+    SelectCells(2, TColumn::Length, 2, TColumn::Length);
+    Type(U("2.5"));
+    EXPECT_EQ(Reg(3).RR_LEN, 2.5);
+    EXPECT_FALSE(Reg(3).RR_ENT);
+    EXPECT_EQ(Reg(3).LabR_L->Caption(), U("2,5 км 1,2 мм"));
+    EXPECT_EQ(View().currentIndex().row(), 2) << "Enter on the last row stays there";
+    for (int n = 1; n <= 3; ++n) ExpectRowShowsTheSchematic(n);
+    // The supply voltage typed above the table.
+    QLineEdit& supply = Table().SupplyVoltageEdit();
+    supply.setText(QStringLiteral("100"));
+    emit supply.editingFinished();
+    EXPECT_EQ(form_->State.U_RP, 100);
+    EXPECT_EQ(form_->LabRP_U->Caption(), U("Uдп = 100"));
+}
+
+TEST_F(ChainTable, EnterInAnEditorGoesOnToTheCellBelow) {
+    SetChain(Chain(3, 370));
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    Type(U("4"));
+    EXPECT_EQ(View().currentIndex(), Model().index(1, static_cast<int>(TColumn::Power)));
+}
+
+TEST_F(ChainTable, FindingAPlaceInBothWindows) {
+    SetChain(Chain(200, 1500));
+    QScrollBar* across = form_->PanelSch->horizontalScrollBar();
+    const auto groupInView = [&](int n) {
+        const int x = form_->LineRP->x() + 130 * (n - 1);
+        const int left = across->value();
+        const int right = left + form_->PanelSch->viewport()->width();
+        return x >= left && x + 130 <= right;
+    };
+    // Ctrl+G in the table: its row is selected and the schematic shows its group.
+    Activate(&Table());
+    View().setFocus();
+    dialogs_->AnswerNumber(150);
+    QTest::keyClick(&View(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->NumberInputs().size(), 1u);
+    EXPECT_EQ(dialogs_->NumberInputs()[0].maximum, 200);
+    EXPECT_EQ(View().currentIndex().row(), 149);
+    EXPECT_TRUE(groupInView(150)) << across->value();
+    // A row chosen in the table scrolls the schematic to its group.
+    QTest::keyClick(&View(), Qt::Key_Down);
+    EXPECT_TRUE(groupInView(151)) << across->value();
+
+    // Ctrl+G on the schematic: the value takes the focus and the table selects its row.
+    Activate(form_.get());
+    dialogs_->AnswerNumber(42);
+    QTest::keyClick(form_.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Reg(42).LabR);
+    EXPECT_TRUE(groupInView(42)) << across->value();
+    EXPECT_EQ(View().currentIndex().row(), 41);
+    EXPECT_TRUE(View().selectionModel()->isRowSelected(41, {}));
+    // Home and End reach the first and the last value of the schematic; the last selects its row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), Reg(200).LabRL_P);
+    EXPECT_TRUE(groupInView(200)) << across->value();
+    EXPECT_EQ(View().currentIndex().row(), 199);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), form_->LabRP_U);
+    // The log keeps Home and End for its own lines.
+    form_->MemoLog->setFocus();
+    QTest::keyClick(form_->MemoLog, Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), form_->MemoLog);
+    const QRect shown = form_->PanelSch->viewport()->rect();
+    EXPECT_TRUE(shown.contains(
+        QRect(form_->LabRP_U->mapTo(form_->PanelSch->viewport(), QPoint(0, 0)), form_->LabRP_U->size())))
+        << across->value();
+}
+
+TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkThemes) {
+    SetChain(Chain(3, 100));
+    const QStringList lines = Table().SummaryLines();
+    const std::vector<QString> words = LimitWords(*form_->ShownResults());
+    ASSERT_EQ(words.size(), 2u) << "the voltage and the current";
+    for (const QString& l : words) EXPECT_TRUE(lines.contains(l)) << l.toStdString();
+    EXPECT_TRUE(lines.contains(U(kImpossText)));
+    for (const QPalette& palette : {QApplication::palette(), DarkPalette()}) {
+        Table().setPalette(palette);
+        for (const char* name : {"needed", "current", "notice", "limits"}) {
+            const auto* label = Table().findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            EXPECT_GT(text.red(), text.green() + 40) << name << ": red";
+            EXPECT_GE(ContrastRatio(text, palette.color(QPalette::Window)), 4.5) << name;
+        }
+        const auto* power = Table().findChild<QLabel*>(QStringLiteral("power"));
+        EXPECT_EQ(power->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText))
+            << "the power within its rating is not marked";
+    }
+    // The design answers follow from their own search.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
+    const TDesignAnswers answers = FindDesignAnswers(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+    ASSERT_EQ(answers.Voltages.Outcome, TFeedingVoltages::TLowest::Found);
+    const QString all = Table().SummaryLines().join(u'\n');
+    EXPECT_TRUE(all.contains(U("питается: ") + QString::number(answers.Voltages.Lowest) + U(" В")))
+        << all.toStdString();
+}
+
+TEST_F(ChainTable, ResultsOfAFaultedOrMissingCalculationAreNotShownInTheRows) {
+    TChainInputs absurd = Chain(2, 370);
+    absurd.Regs[1].RL_P = 1e308;
+    EXPECT_FALSE(RunGuarded([&] { form_->ChangeInputs(absurd, QStringLiteral("test")); }));
+    EXPECT_FALSE(Model().ResultsShown());
+    EXPECT_EQ(Model().DisplayText(0, TColumn::RegVoltage), QStringLiteral("?"));
+    EXPECT_TRUE(Table().SummaryLines().join(u'\n').contains(U("прерван ошибкой")))
+        << Table().SummaryLines().join(u'|').toStdString();
+    SetChain(Chain(2, 370));
+    EXPECT_TRUE(Model().ResultsShown());
+    // A length and diameter stored on the schematic without a resistance (a diameter of 0) are a step
+    // that is not calculated: the table shows them, and no results beside them.
+    dialogs_->AnswerInput(QStringLiteral("5"));
+    dialogs_->AnswerInput(QStringLiteral("0"));
+    form_->State.Regs[2].LabR_L->Click();
+    EXPECT_EQ(Model().DisplayText(1, TColumn::Diameter), QStringLiteral("0"));
+    EXPECT_FALSE(Model().ResultsShown());
+    EXPECT_EQ(Model().DisplayText(0, TColumn::RegVoltage), QStringLiteral("?"));
+    // A cancelled calculation leaves the schematic showing the results of the inputs before: not the
+    // table's, whose rows hold the inputs of now.
+    SetChain(Chain(2, 370));
+    SetStepRunner([](TCalcState&, TCalcProgress& progress) {
+        while (!progress.CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        progress.ThrowIfCancelled();
+    });
+    dialogs_->ExpectShowModal(
+        [](QDialog& d) { static_cast<TCalcProgressDialog&>(d).CancelButton()->click(); });
+    SetChain(Chain(2, 1000000));
+    EXPECT_EQ(Model().Inputs().U_RP, 1000000);
+    EXPECT_FALSE(Model().ResultsShown());
+    EXPECT_EQ(Model().DisplayText(1, TColumn::SectionCurrent), QStringLiteral("?"));
+}
+
+TEST_F(ChainTable, CopiesAnySelectionAsTabSeparatedTextWithTheLocalesSeparator) {
+    SetChain(Chain(3, 370));
+    SelectCells(0, TColumn::Power, 1, TColumn::RegVoltage);
+    Activate(&Table());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << "a heading, two rows, the end of the last";
+    EXPECT_EQ(lines[0], U("P, Вт\tIуч, мА\tUуч, В\tUрег, В"));
+    EXPECT_EQ(lines[1], U("5,5\t") + Model().DisplayText(0, TColumn::SectionCurrent) + u'\t' +
+                            Model().DisplayText(0, TColumn::SectionDrop) + u'\t' + U("356,4"));
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST_F(ChainTable, HeadersAndViewAreNamedForScreenReaders) {
+    EXPECT_EQ(View().accessibleName(), U("Таблица цепочки"));
+    EXPECT_EQ(Model().headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              U("Сопротивление участка, Ом"));
+    EXPECT_EQ(Model().headerData(8, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+              U("Ток регенератора, мА (результат)"));
+    EXPECT_EQ(Model().headerData(0, Qt::Vertical, Qt::AccessibleTextRole).toString(), U("Регенератор 1"));
+}
+
+} // namespace
+} // namespace dp::test

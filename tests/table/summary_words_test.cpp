@@ -1,0 +1,235 @@
+// The summary in words: the limits a calculation breaks and by how much (on the worked examples of the
+// chain of 256-ohm sections and 5.5-W regenerators), the design answers of every outcome, and the
+// count of regenerators in Russian.
+#include "calc/solver.h"
+#include "table/summary_words.h"
+#include "tests/support/chain.h"
+#include "tests/support/row_names.h"
+#include "tests/support/scoped_separator.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace dp::test {
+namespace {
+
+using dp::test::PrintTo;
+
+std::vector<std::string> Utf8(const std::vector<QString>& lines) {
+    std::vector<std::string> out;
+    for (const QString& l : lines) out.push_back(l.toStdString());
+    return out;
+}
+
+struct LimitCase {
+    const char* name;
+    int regs;
+    int32_t uRP;
+    bool is75W;
+    std::vector<std::string> lines;
+};
+
+const LimitCase kLimitCases[] = {
+    {"OneRegeneratorKeepsEveryLimit",
+     1,
+     370,
+     false,
+     {"Ограничения соблюдены: ток 15 мА из 210 мА, мощность 6 Вт из 150 Вт."}},
+    {"TenRegeneratorsNeedMoreVoltageAndPower",
+     10,
+     370,
+     true,
+     {"Напряжения ДП 370 В не хватает: цепочке нужно 555 В, на 185 В больше.",
+      "Мощность источника 111 Вт превышает номинал 75 Вт на 36 Вт."}},
+    {"ThreeRegeneratorsAt100VNeedVoltageAndCurrent",
+     3,
+     100,
+     false,
+     {"Напряжения ДП 100 В не хватает: цепочке нужно 196 В, на 96 В больше.",
+      "Ток источника 218,5 мА превышает ограничение 210 мА на 8,5 мА."}},
+    {"NoStepAtZeroVolts",
+     3,
+     0,
+     false,
+     {"При Uдп = 0 В расчёт не выполняется: напряжение ДП должно быть больше 0 В."}},
+};
+
+class Limits : public ::testing::TestWithParam<LimitCase> {
+protected:
+    ScopedDecimalSeparator comma_{','};
+};
+
+TEST_P(Limits, SayWhichLimitIsBrokenByHowMuch) {
+    const LimitCase& c = GetParam();
+    auto s = MakeChain(c.regs, c.uRP);
+    const TResults results = Calculate(*s, c.is75W, TChoke::R16);
+    ASSERT_TRUE(results.Finished());
+    EXPECT_EQ(Utf8(LimitWords(results)), c.lines);
+}
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, Limits, ::testing::ValuesIn(kLimitCases), RowNames());
+
+// A current a hair above the limit is not "0 мА" above it; a calculation that faulted before judging
+// has no words.
+TEST(LimitsEdge, AnExcessBelowTheRoundingAndNoVerdict) {
+    ScopedDecimalSeparator comma(',');
+    TResults r;
+    r.U_RP = 400;
+    r.StepCount = 50;
+    r.U_Calc = 400;
+    r.SupplyCurrent = 0.21001;
+    r.SupplyPower = 84;
+    r.Verdict = TLimitVerdict{.CurrentBroken = true};
+    EXPECT_EQ(
+        Utf8(LimitWords(r)),
+        std::vector<std::string>{"Ток источника 210 мА превышает ограничение 210 мА менее чем на 0,1 мА."});
+    r.Verdict.reset();
+    EXPECT_TRUE(LimitWords(r).empty());
+}
+
+struct DesignCase {
+    const char* name;
+    TDesignAnswers (*answers)();
+    size_t line; // 0 voltages, 1 nose point, 2 further regenerators
+    const char* text;
+};
+
+TFeedVerdict Broken(TLimitVerdict limits, int64_t power, double current, double uCalc) {
+    TFeedVerdict v;
+    v.Limits = limits;
+    v.StepCount = 9;
+    v.U_Calc = uCalc;
+    v.SupplyCurrent = current;
+    v.SupplyPower = power;
+    return v;
+}
+
+constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+using TLowest = TFeedingVoltages::TLowest;
+using TAbove = TFeedingVoltages::TAbove;
+using TOutcome = TMoreRegenerators::TOutcome;
+
+TDesignAnswers Lowest196(TAbove above) {
+    TDesignAnswers a;
+    a.Voltages.Outcome = TLowest::Found;
+    a.Voltages.Lowest = 196;
+    a.Voltages.Above = above;
+    a.Voltages.Top = kTop;
+    a.Voltages.PowerRating = 150;
+    return a;
+}
+
+TDesignAnswers More(TOutcome outcome, int more) {
+    TDesignAnswers a;
+    a.More.Outcome = outcome;
+    a.More.More = more;
+    return a;
+}
+
+const DesignCase kDesignCases[] = {
+    {"LowestAndFedAbove", [] { return Lowest196(TAbove::StaysFed); }, 0,
+     "Наименьшее напряжение ДП, при котором цепочка питается: 196 В; питается и при любом большем."},
+    {"LowestAndWhereItStopsAgain",
+     [] {
+         TDesignAnswers a = Lowest196(TAbove::StopsAt);
+         a.Voltages.FirstUnfedAbove = 5000;
+         a.Voltages.AtFirstUnfedAbove = Broken({.PowerBroken = true}, 151, 0.03, 5000);
+         return a;
+     },
+     0,
+     "Наименьшее напряжение ДП, при котором цепочка питается: 196 В; с 5000 В снова не питается: мощность "
+     "151 Вт больше номинала 150 Вт."},
+    {"NoneAndThePowerDrawn",
+     [] {
+         TDesignAnswers a;
+         a.Voltages.Outcome = TLowest::None;
+         a.Voltages.Top = kTop;
+         a.Voltages.AtTop = Broken({.PowerBroken = true, .VoltageBroken = true}, 1100, 0, 4e9);
+         a.Voltages.DrawnPower = 1100;
+         a.Voltages.PowerRating = 150;
+         return a;
+     },
+     0,
+     "Ни при каком напряжении ДП цепочка не питается: даже при 2147483647 В напряжения не хватает (цепочке "
+     "нужно 4000000000 В), мощность 1100 Вт больше номинала 150 Вт. Регенераторы потребляют 1100 Вт, номинал "
+     "источника 150 Вт."},
+    {"RefusedForANegativeValue",
+     [] {
+         TDesignAnswers a;
+         a.Voltages.Refusal = TDesignRefusal::NotPhysical;
+         a.Voltages.Unphysical = 4;
+         return a;
+     },
+     0,
+     "Наименьшее напряжение ДП не подобрать: у регенератора R4 отрицательное сопротивление участка (с "
+     "дросселями) или мощность."},
+    {"NosePoint",
+     [] {
+         TDesignAnswers a;
+         a.Nose.Kind = TNosePoint::TKind::Found;
+         a.Nose.SupplyVoltage = 123.46;
+         a.Nose.SupplyCurrent = 0.2;
+         a.Nose.SupplyPower = 24.69;
+         return a;
+     },
+     1,
+     "Предел цепочки: 123,5 В, при меньшем напряжении ДП рабочей точки нет (в этой точке ток источника 200 "
+     "мА, "
+     "мощность 24,7 Вт)."},
+    {"SevenMore",
+     [] {
+         TDesignAnswers a = More(TOutcome::Counted, 7);
+         a.More.AtFirstUnfed = Broken({.CurrentBroken = true}, 80, 0.2151, 370);
+         return a;
+     },
+     2,
+     "При Uдп = 370 В можно добавить ещё 7 регенераторов, таких же, как последний; со следующим: ток 215 мА "
+     "больше 210 мА."},
+    {"UpToTheTablesEnd",
+     [] {
+         TDesignAnswers a = More(TOutcome::Counted, 191);
+         a.More.TableFull = true;
+         return a;
+     },
+     2,
+     "При Uдп = 370 В можно добавить ещё 191 регенератор, таких же, как последний, до предела в 200 "
+     "регенераторов."},
+    {"NoneMore",
+     [] {
+         TDesignAnswers a = More(TOutcome::Counted, 0);
+         a.More.AtFirstUnfed = Broken({.PowerBroken = true}, 160, 0.4, 400);
+         return a;
+     },
+     2,
+     "При Uдп = 370 В ещё один регенератор, такой же, как последний, добавить нельзя: мощность 160 Вт больше "
+     "номинала 150 Вт."},
+    {"NotFedNow", [] { return More(TOutcome::NotFedNow, 0); }, 2,
+     "При Uдп = 370 В цепочка не питается: добавлять регенераторы некуда."},
+};
+
+class Design : public ::testing::TestWithParam<DesignCase> {
+protected:
+    ScopedDecimalSeparator comma_{','};
+};
+
+TEST_P(Design, PhrasesEachAnswer) {
+    const DesignCase& c = GetParam();
+    const std::vector<QString> lines = DesignWords(c.answers(), 370, false);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[c.line].toStdString(), c.text);
+}
+INSTANTIATE_TEST_SUITE_P(Outcomes, Design, ::testing::ValuesIn(kDesignCases), RowNames());
+
+TEST(RegeneratorCount, AgreesWithTheNumber) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0 регенераторов"},     {1, "1 регенератор"},      {2, "2 регенератора"},
+        {4, "4 регенератора"},      {5, "5 регенераторов"},    {11, "11 регенераторов"},
+        {14, "14 регенераторов"},   {21, "21 регенератор"},    {22, "22 регенератора"},
+        {111, "111 регенераторов"}, {192, "192 регенератора"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(RegeneratorCount(n).toStdString(), text) << n;
+}
+
+} // namespace
+} // namespace dp::test
