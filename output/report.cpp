@@ -44,6 +44,7 @@ constexpr double kHeadingSpace = 8.0; // above a heading
 constexpr double kParagraphGap = 3.0; // between paragraphs
 constexpr double kKeyColumn = 190.0;  // width of the names of the (name, value) lines
 constexpr double kRowPad = 1.6;       // above and below a table row's text
+constexpr double kMinCellPt = 4.0;    // the smallest a long value in a table cell is set
 constexpr double kDefaultMarginMm = 15.0;
 
 // A piece of a page, drawn with the canvas' origin at its top-left.
@@ -231,13 +232,23 @@ std::vector<QString> RowCells(const TReport& r, int n) {
 }
 
 void DrawRow(TCanvas& c, double width, double height, const std::vector<QString>& cells, bool header) {
-    c.SetFont(header ? kSmallPt : kBodyPt - 0.5, header);
+    const double pt = header ? kSmallPt : kBodyPt - 0.5;
+    c.SetFont(pt, header);
+    // Every cell of a row on one baseline, also one set smaller.
+    const double baseline = (height - c.LineSpacing()) / 2 + c.Ascent();
     double x = 0.0;
     for (int k = 0; k < kColumnCount; ++k) {
         const double w = kColumns[k].Share * width;
-        const int align = header ? Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap
-                                 : (k == 0 ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter;
-        c.TextIn(x + 3, 0, w - 6, height, align, cells[static_cast<size_t>(k)]);
+        const QString& cell = cells[static_cast<size_t>(k)];
+        c.SetFont(pt, header);
+        if (header) {
+            c.TextIn(x + 3, 0, w - 6, height, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, cell);
+        } else {
+            // A value typed with many digits is set smaller rather than cut or run into its neighbour.
+            if (c.TextWidth(cell) > w - 6) c.SetFont(std::max(kMinCellPt, pt * (w - 6) / c.TextWidth(cell)));
+            const double textWidth = c.TextWidth(cell);
+            c.TextOnBaseline(k == 0 ? x + (w - textWidth) / 2 : x + w - 3 - textWidth, baseline, cell);
+        }
         x += w;
     }
     c.Line(0, height, width, height, header ? 0.8 : 0.3, header ? QColor(Qt::black) : QColor(170, 170, 170));

@@ -47,6 +47,12 @@ void TCanvas::Text(double x, double y, const QString& text, const QColor& color)
     p_->drawText(At(x, y + Ascent()), text);
 }
 
+void TCanvas::TextOnBaseline(double x, double baseline, const QString& text, const QColor& color) {
+    if (p_ == nullptr) return;
+    p_->setPen(color);
+    p_->drawText(At(x, baseline), text);
+}
+
 void TCanvas::TextIn(double x, double y, double w, double h, int flags, const QString& text,
                      const QColor& color) {
     if (p_ == nullptr) return;

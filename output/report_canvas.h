@@ -43,6 +43,7 @@ public:
 
     // Texts: at (x, y) the top-left of the text, or within a box with alignment flags.
     void Text(double x, double y, const QString& text, const QColor& color = Qt::black);
+    void TextOnBaseline(double x, double baseline, const QString& text, const QColor& color = Qt::black);
     void TextIn(double x, double y, double w, double h, int flags, const QString& text,
                 const QColor& color = Qt::black);
 

@@ -159,11 +159,11 @@ std::string MoreText(const TMoreRegenerators& m, int32_t U_RP, int64_t rating) {
     case TOutcome::Counted:
         break;
     }
-    std::string text = at + " источник питает еще ";
     if (m.More == 0)
-        text += "ни одного регенератора, такого же, как последний";
-    else
-        text += std::to_string(m.More) + " " + RegeneratorsWord(m.More) + like(m.More);
+        return at + " еще один регенератор, такой же, как последний, источник уже не питает: " +
+               WhyNotFed(m.AtFirstUnfed, rating) + ".";
+    std::string text =
+        at + " источник питает еще " + std::to_string(m.More) + " " + RegeneratorsWord(m.More) + like(m.More);
     if (m.TableFull)
         text += ", до конца таблицы (" + std::to_string(MaxRegs) + " " + RegeneratorsWord(MaxRegs) + ").";
     else
