@@ -125,7 +125,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         if (c.ReportFile == c.CsvFile)
             return Fail(program,
                         QStringLiteral("отчет и таблицу нельзя записать в один файл: %1").arg(c.CsvFile));
-        if (c.ChainFile == c.ReportFile || c.ChainFile == c.CsvFile)
+        if (!c.ChainFile.isEmpty() && (c.ChainFile == c.ReportFile || c.ChainFile == c.CsvFile))
             return Fail(
                 program,
                 QStringLiteral("файл цепочки нельзя заменить отчетом или таблицей: %1").arg(c.ChainFile));
