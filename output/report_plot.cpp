@@ -11,7 +11,7 @@ namespace dp::report {
 
 namespace {
 
-constexpr double kPlotHeight = 230.0;
+constexpr double kPlotHeight = 300.0;
 constexpr double kAxisLabelWidth = 46.0; // left of the plot: the voltages
 constexpr double kBottomBand = 30.0;     // below the plot: the ticks and the axis' name
 constexpr double kTopBand = 14.0;        // above the plot: the axis' name
@@ -110,7 +110,7 @@ TPlotData PlotDataOf(const TReport& report) {
     d.XLow = d.XTicks.front();
     d.XHigh = d.XTicks.back();
 
-    d.Legend.push_back({Q(d.ByDistance ? "Напряжение вдоль линии (точки: источник и регенераторы)"
+    d.Legend.push_back({Q(d.ByDistance ? "Напряжение вдоль линии: источник и регенераторы"
                                        : "Напряжение источника и регенераторов"),
                         kCurve, true});
     for (const TMark& m : d.Marks)
