@@ -177,7 +177,9 @@ void Summary(TFlow& flow, TCanvas& m, const TReport& r) {
 void Plot(TFlow& flow, TCanvas& m, const TReport& r) {
     const double h = report::PlotHeight(m, r, flow.Width());
     Heading(flow, m,
-            Q(LengthsKnown(r.Inputs) ? "Напряжения вдоль линии" : "Напряжения регенераторов по номерам"), h);
+            Q(report::PlotsAlongDistance(r.Inputs) ? "Напряжения вдоль линии"
+                                                   : "Напряжения регенераторов по номерам"),
+            h);
     const double w = flow.Width();
     flow.Place(h, [&r, w](TCanvas& c) { report::DrawPlot(c, r, w); });
 }

@@ -61,7 +61,7 @@ TPlotData PlotDataOf(const TReport& report) {
     TPlotData d;
     const TChainInputs& in = report.Inputs;
     const TResults& r = report.Results;
-    d.ByDistance = LengthsKnown(in);
+    d.ByDistance = PlotsAlongDistance(in);
     double x = 0.0;
     d.Points.append(QPointF(0.0, r.U_Calc));
     for (size_t i = 0; i < in.Regs.size(); ++i) {
@@ -134,6 +134,16 @@ QString TickText(double v) {
 
 } // namespace
 
+bool PlotsAlongDistance(const TChainInputs& inputs) {
+    if (!LengthsKnown(inputs)) return false;
+    double length = 0.0;
+    for (const TRegInputs& r : inputs.Regs) {
+        if (!(r.RR_LEN >= 0.0)) return false;
+        length += r.RR_LEN;
+    }
+    return length > 0.0 && std::isfinite(length);
+}
+
 std::vector<double> AxisTicks(double low, double high, int most) {
     if (!std::isfinite(low) || !std::isfinite(high)) return {0.0, 1.0};
     if (high < low) std::swap(low, high);
@@ -165,8 +175,12 @@ double PlotHeight(TCanvas& c, const TReport& report, double) {
 
 void DrawPlot(TCanvas& c, const TReport& report, double width) {
     const TPlotData d = PlotDataOf(report);
-    const double left = kAxisLabelWidth, top = kTopBand;
-    const double w = width - kAxisLabelWidth - kRightBand, h = kPlotHeight;
+    c.SetFont(kFontPt);
+    // Room on the left for the widest voltage.
+    double left = kAxisLabelWidth;
+    for (const double t : d.YTicks) left = std::max(left, c.TextWidth(TickText(t)) + 8);
+    const double top = kTopBand;
+    const double w = width - left - kRightBand, h = kPlotHeight;
     const auto px = [&](double x) { return left + (x - d.XLow) / (d.XHigh - d.XLow) * w; };
     const auto py = [&](double v) { return top + h - (v - d.YLow) / (d.YHigh - d.YLow) * h; };
 

@@ -12,6 +12,10 @@
 
 namespace dp::report {
 
+// Whether the plot runs along the distance from the source: every section's length is known (none
+// typed in ohms), none is below zero and the line has a length at all. Otherwise along the numbers.
+bool PlotsAlongDistance(const TChainInputs& inputs);
+
 // The values along the axes: "nice" steps (1, 2 or 5 times a power of ten) covering [low, high].
 std::vector<double> AxisTicks(double low, double high, int most);
 
