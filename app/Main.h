@@ -105,6 +105,7 @@ public:
     dp::TCalcState State;     // the regenerator table, U_RP, NumRegs, NowText, DebugLog, ...
     dp::TSchematic Schematic; // the scroll box, wires, templates and owner the groups are made with
     QString StartDir;         // the current directory at start-up: the save dialog's folder
+    QString ExportDir;        // the folder of the last export (CSV, report); none yet: StartDir
     bool AskFileName = false; // the next screenshot asks for a file name (Shift at the mouse-down)
 
     // ---- Routines ----
@@ -210,6 +211,12 @@ public:
     // Keys of the screenshot: Ctrl+S under the default name, Ctrl+Shift+S asking for the name.
     void ScreenshotKey(QObject* Sender);
     void ScreenshotAskKey(QObject* Sender);
+    // The whole chain out of the program: its table as a CSV file (Ctrl+E), its report as a PDF file
+    // (Ctrl+R) or printed through a print preview (Ctrl+Shift+P). Only the results of a finished
+    // calculation of the inputs shown go out; otherwise a message says why not.
+    void ExportCsvClick(QObject* Sender);
+    void ReportPdfClick(QObject* Sender);
+    void ReportPreviewClick(QObject* Sender);
 
     // The radio buttons of the two choices; selecting one recalculates, as a click does, except
     // while inputs are being applied.

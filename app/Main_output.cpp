@@ -1,9 +1,24 @@
-// Handlers of the output buttons: the screenshot and printing.
+// Handlers of the output: the screenshot, printing the window, and the whole chain as a CSV table and
+// as a report (a PDF file, or printed through a print preview).
 #include "app/Main.h"
+#include "controls/dialogs.h"
+#include "controls/event_guard.h"
+#include "output/chain_csv.h"
+#include "output/exported_chain.h"
 #include "output/print_window.h"
+#include "output/report.h"
 #include "output/screenshot.h"
+#include "settings/save_failure.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+
+#include <optional>
 
 // Every mouse-down, with whichever button, decides whether the click that follows asks for a name.
 void TForm1::ButScrMouseDown(QObject*, TMouseButton, TShiftState Shift, int, int) {
@@ -20,4 +35,111 @@ void TForm1::ButScrClick(QObject*) {
 void TForm1::Button1Click(QObject*) {
     if (!PrinterSetupDialog1.Execute(this)) return;
     dp::PrintWindow(*this, PrinterSetupDialog1.Printer());
+}
+
+namespace {
+
+// The name of the chain on the report's pages.
+QString ReportChainName() {
+    return QStringLiteral("Рабочая цепочка");
+}
+
+// The results the window shows when they are those of its inputs; otherwise nothing, and the user is
+// told why nothing goes out.
+const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& inputs) {
+    const dp::TResults* shown = form.ShownResults();
+    const std::string why =
+        shown != nullptr ? dp::WhyNotExportable(inputs, *shown) : "Расчет еще не выполнен.";
+    if (why.empty()) return shown;
+    dp::Dialogs().MessageBox(QStringLiteral("Результаты не выведены.\r") + QString::fromStdString(why),
+                             QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    return nullptr;
+}
+
+// Asks for the file of an export, proposing the last folder and a name after the chain's length.
+std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const QString& filter,
+                                     const QString& suffix) {
+    const QString folder = form.ExportDir.isEmpty() ? form.StartDir : form.ExportDir;
+    const QString proposed = folder + QStringLiteral("/Цепочка_") + QString::number(form.State.NumRegs) +
+                             QStringLiteral("R.") + suffix;
+    std::optional<QString> name = dp::Dialogs().ExportFileName(&form, caption, proposed, filter, suffix);
+    if (name) form.ExportDir = QFileInfo(*name).absolutePath();
+    return name;
+}
+
+// Tells the outcome of a save, as the screenshot does.
+void ReportSave(const QString& name, bool saved, int error) {
+    if (saved) {
+        dp::Dialogs().MessageBox(QStringLiteral("Файл сохранен: ") + name, QStringLiteral("Information"),
+                                 dp::TMsgIcon::Information);
+        return;
+    }
+    const std::string reason =
+        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
+    dp::Dialogs().MessageBox(QStringLiteral("Файл не сохранен:\r\"") + name +
+                                 QStringLiteral("\"\rПричина: ") + QString::fromStdString(reason) + u'.',
+                             QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+}
+
+// The wait cursor while a report is made.
+struct TBusy {
+    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusy() { QApplication::restoreOverrideCursor(); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+};
+
+} // namespace
+
+void TForm1::ExportCsvClick(QObject*) {
+    const dp::TChainInputs inputs = Inputs();
+    const dp::TResults* results = ResultsToExport(*this, inputs);
+    if (results == nullptr) return;
+    const std::optional<QString> name =
+        AskExportFile(*this, QStringLiteral("Сохранить таблицу цепочки"),
+                      QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("csv"));
+    if (!name) return;
+    int error = 0;
+    const bool saved = dp::SaveChainCsv(QFile::encodeName(*name).toStdString(), inputs, *results, &error);
+    ReportSave(*name, saved, error);
+}
+
+void TForm1::ReportPdfClick(QObject*) {
+    const dp::TChainInputs inputs = Inputs();
+    const dp::TResults* results = ResultsToExport(*this, inputs);
+    if (results == nullptr) return;
+    const std::optional<QString> name =
+        AskExportFile(*this, QStringLiteral("Сохранить отчет о цепочке"), QStringLiteral("Отчет PDF (*.pdf)"),
+                      QStringLiteral("pdf"));
+    if (!name) return;
+    int error = 0;
+    bool saved = false;
+    {
+        const TBusy busy;
+        const dp::TReport report =
+            dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
+        saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
+    }
+    ReportSave(*name, saved, error);
+}
+
+// The preview draws the report on the current printer (the one the window is printed on), in the
+// page size and orientation chosen there; its print button prints it.
+void TForm1::ReportPreviewClick(QObject*) {
+    const dp::TChainInputs inputs = Inputs();
+    const dp::TResults* results = ResultsToExport(*this, inputs);
+    if (results == nullptr) return;
+    std::optional<dp::TReport> report;
+    {
+        const TBusy busy;
+        report = dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
+    }
+    QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), this);
+    preview.setWindowTitle(QStringLiteral("Отчет о цепочке: ") + report->ChainName);
+    // Room for a whole page at a readable size.
+    if (const QScreen* here = screen())
+        preview.resize(here->availableSize().boundedTo(QSize(1000, 1100)) * 9 / 10);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+            [&report](QPrinter* printer) { dp::RunGuarded([&] { dp::PaintReport(*printer, *report); }); });
+    dp::Dialogs().ShowModal(preview);
 }

@@ -27,13 +27,34 @@ QString ProgramName(const QStringList& arguments) {
 }
 
 QString HelpText(const QString& program) {
-    return QStringLiteral("Использование: %1 [ФАЙЛ]\n"
-                          "Расчет дистанционного питания цепочки линейных регенераторов.\n"
-                          "\n"
-                          "  ФАЙЛ           файл цепочки, который открыть в окне\n"
-                          "  -h, --help     показать эту справку и выйти\n"
-                          "  -v, --version  показать версию программы и выйти\n")
+    return QStringLiteral(
+               "Использование: %1 [ФАЙЛ]\n"
+               "       %1 [--report ОТЧЕТ.pdf] [--csv ТАБЛИЦА.csv] [ФАЙЛ]\n"
+               "Расчет дистанционного питания цепочки линейных регенераторов.\n"
+               "\n"
+               "  ФАЙЛ                файл цепочки, который открыть в окне\n"
+               "  --report ОТЧЕТ.pdf  записать отчет о цепочке в PDF, без окна\n"
+               "  --csv ТАБЛИЦА.csv   записать таблицу цепочки в CSV, без окна\n"
+               "  -h, --help          показать эту справку и выйти\n"
+               "  -v, --version       показать версию программы и выйти\n"
+               "\n"
+               "С --report и --csv считается ФАЙЛ цепочки, а без него рабочая цепочка из файла\n"
+               "настроек; дисплей не нужен. Код выхода: 0 - файлы записаны, 1 - расчет цепочки не\n"
+               "дает результатов, 2 - ошибка в параметрах, цепочка не читается или файл не\n"
+               "записывается.\n")
         .arg(program);
+}
+
+// The option of a file to write without a window ("--report", "--csv"), given as "--report FILE" or
+// "--report=FILE"; empty for any other argument.
+QString ExportOption(const QString& arg) {
+    for (const char* name : {"--report", "--csv"}) {
+        const QLatin1String option(name);
+        if (arg == option ||
+            (arg.startsWith(option) && arg.size() > option.size() && arg[option.size()] == u'='))
+            return option;
+    }
+    return {};
 }
 
 TCommandLine Fail(const QString& program, const QString& text) {
@@ -59,6 +80,21 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
             optionsEnd = true;
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             c.Action = TCommandLine::TAction::Help;
+        } else if (const QString option = ExportOption(arg); !option.isEmpty()) {
+            QString& target = option == QLatin1String("--report") ? c.ReportFile : c.CsvFile;
+            QString value;
+            if (arg.size() > option.size()) {
+                value = arg.mid(option.size() + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            }
+            if (value.isEmpty())
+                return Fail(program, QStringLiteral("у параметра %1 нет значения").arg(option));
+            if (!target.isEmpty())
+                return Fail(program, QStringLiteral("параметр %1 указан дважды").arg(option));
+            if (QFileInfo(value).isDir())
+                return Fail(program, QStringLiteral("это папка, а не файл для записи: %1").arg(value));
+            target = QFileInfo(value).absoluteFilePath();
         } else if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
             if (c.Action != TCommandLine::TAction::Help) c.Action = TCommandLine::TAction::Version;
         } else if (IsOneOf(arg, kToolkitValueOptions)) {
@@ -84,6 +120,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
         if (file.isDir())
             return Fail(program, QStringLiteral("это папка, а не файл цепочки: %1").arg(files.first()));
         c.ChainFile = file.absoluteFilePath();
+    }
+    if (!c.ReportFile.isEmpty() || !c.CsvFile.isEmpty()) {
+        if (c.ReportFile == c.CsvFile)
+            return Fail(program,
+                        QStringLiteral("отчет и таблицу нельзя записать в один файл: %1").arg(c.CsvFile));
+        if (!c.ChainFile.isEmpty() && (c.ChainFile == c.ReportFile || c.ChainFile == c.CsvFile))
+            return Fail(
+                program,
+                QStringLiteral("файл цепочки нельзя заменить отчетом или таблицей: %1").arg(c.ChainFile));
+        c.Action = TCommandLine::TAction::Export;
     }
     return c;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The program's command line: what it asks for, read before any window or display is opened.
 //     raschet-dp [ФАЙЛ]            the window, with a chain file opened
+//     raschet-dp [--report ОТЧЕТ.pdf] [--csv ТАБЛИЦА.csv] [ФАЙЛ]
+//                                  no window: the report and the CSV table of the chain file, or of
+//                                  the working chain kept in the settings
 //     raschet-dp --help | --version
 // The toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are left to the toolkit.
 #include <QString>
@@ -9,11 +12,13 @@
 namespace dp {
 
 struct TCommandLine {
-    enum class TAction { Window, Help, Version, Error };
+    enum class TAction { Window, Help, Version, Error, Export };
     TAction Action = TAction::Window;
-    QString ChainFile; // an existing file to open, absolute; empty: none given
-    QString Message;   // for Help and Version the text for standard output, for Error the one for
-                       // standard error (in Russian, naming the program and the argument)
+    QString ChainFile;  // an existing file to open, absolute; empty: none given
+    QString ReportFile; // Export: the PDF report to write, absolute; empty: none asked for
+    QString CsvFile;    // Export: the CSV table to write, absolute; empty: none asked for
+    QString Message;    // for Help and Version the text for standard output, for Error the one for
+                        // standard error (in Russian, naming the program and the argument)
 };
 
 // Reads the arguments (the program's name first).

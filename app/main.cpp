@@ -2,6 +2,7 @@
 // window, and the message loop. Errors that escape a handler are shown in the error box.
 #include "app/Main.h"
 #include "app/command_line.h"
+#include "app/headless.h"
 #include "app/shutdown.h"
 #include "app/toolkit_settings.h"
 #include "app/uAbout.h"
@@ -10,6 +11,7 @@
 #include "util/uStrUtils.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QList>
 #include <QLocale>
@@ -135,6 +137,11 @@ int main(int argc, char** argv) {
     case dp::TCommandLine::TAction::Error:
         std::fputs(commandLine.Message.toLocal8Bit().constData(), stderr);
         return dp::kBadArgumentsStatus;
+    case dp::TCommandLine::TAction::Export:
+        // The report and the table without a window: no display is needed.
+        return dp::RunHeadless(commandLine,
+                               QFileInfo(arguments.value(0, QStringLiteral("raschet-dp"))).fileName(),
+                               LocaleDecimalSeparator());
     case dp::TCommandLine::TAction::Window:
         break;
     }

@@ -1,6 +1,7 @@
 #include "calc/chain_inputs.h"
 
 #include <bit>
+#include <stdexcept>
 
 namespace dp {
 
@@ -33,6 +34,15 @@ TChainInputs InputsOf(const TCalcState& s, bool is75W, TChoke choke) {
     in.Is75W = is75W;
     in.Choke = choke;
     return in;
+}
+
+void SetChainInputs(TCalcState& s, const TChainInputs& in) {
+    if (in.Regs.size() > static_cast<size_t>(MaxRegs))
+        throw std::out_of_range("more regenerators than the table holds");
+    ResetTable(s);
+    s.U_RP = in.U_RP;
+    s.NumRegs = static_cast<uint8_t>(in.Regs.size());
+    for (size_t i = 0; i < in.Regs.size(); ++i) SetInputs(s.Regs[i + 1], in.Regs[i]);
 }
 
 } // namespace dp

@@ -37,4 +37,9 @@ void SetInputs(TRegenerator& r, const TRegInputs& in);
 // The inputs of the chain in use: U_RP and records 1..NumRegs, with the two choices.
 TChainInputs InputsOf(const TCalcState& s, bool is75W, TChoke choke);
 
+// A table holding the chain: reset as at start-up (every record at its initial values), then U_RP,
+// NumRegs and the inputs of records 1..n. The choices are the caller's to pass to the calculation.
+// Throws std::out_of_range for a chain longer than the table.
+void SetChainInputs(TCalcState& s, const TChainInputs& in);
+
 } // namespace dp

@@ -197,6 +197,7 @@ TResults CancelledOver(const TCalcState& s, const TResults* shown) {
                 g[l] = l == TRegLabel::LabR_UI ? "? В, ? мА" : l == TRegLabel::LabRL_I ? "? мА" : "? В";
         g[TRegLabel::LabRL_P] = NameAndPowerText(i, r);
     }
+    out.Cancelled = true;
     out.LogCleared = false;
     out.Log.clear();
     AddLog(s, out.Log,

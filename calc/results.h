@@ -69,6 +69,9 @@ struct TResults {
     // it, which the user sees in the error box. The texts written before the fault are in the value.
     std::string Error;
     bool Finished() const { return Error.empty(); }
+    // A cancelled calculation: the numbers and the result texts are those of the calculation shown
+    // before it, not of the inputs as they are now.
+    bool Cancelled = false;
 
     const std::optional<std::string>& Source(TSourceLabel l) const {
         return SourceText[static_cast<size_t>(l)];

@@ -98,6 +98,18 @@ public:
         return name;
     }
 
+    std::optional<QString> ExportFileName(QWidget* parent, const QString& caption,
+                                          const QString& proposedPath, const QString& filter,
+                                          const QString& suffix) override {
+        QFileDialog dialog(parent, caption, QFileInfo(proposedPath).absolutePath(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(QFileInfo(proposedPath).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
     bool PrinterSetup(QPrinter& printer, QWidget* parent) override {
         QPrintDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;

@@ -31,6 +31,12 @@ public:
     // file name, or nothing when cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                                 const QString& proposedName) = 0;
+    // The save-file dialog of an export: caption, the file proposed (its folder and name), one filter
+    // ("Отчет PDF (*.pdf)"), the suffix added to a name typed without one, and a question before an
+    // existing file is replaced. Returns the chosen file, or nothing when cancelled.
+    virtual std::optional<QString> ExportFileName(QWidget* parent, const QString& caption,
+                                                  const QString& proposedPath, const QString& filter,
+                                                  const QString& suffix) = 0;
     // The printer-setup dialog on printer; true when confirmed (the printer then holds the choice).
     virtual bool PrinterSetup(QPrinter& printer, QWidget* parent) = 0;
     // A whole number from minimum to maximum: caption, prompt above a number field prefilled with

@@ -4,11 +4,13 @@
 #include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace dp::test {
 namespace {
@@ -42,9 +44,16 @@ TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
     if (GetParam().action == TAction::Error)
         EXPECT_TRUE(c.Message.startsWith(QStringLiteral("raschet-dp: ")));
-    const bool opensFile =
-        GetParam().action == TAction::Window && GetParam().args.contains(QStringLiteral("FILE"));
+    const bool opensFile = (GetParam().action == TAction::Window || GetParam().action == TAction::Export) &&
+                           GetParam().args.contains(QStringLiteral("FILE"));
     EXPECT_EQ(c.ChainFile, opensFile ? QString::fromStdString(file_) : QString());
+    // The files to write, made absolute from the current folder.
+    for (const auto& [option, file] : {std::pair{"--report", c.ReportFile}, std::pair{"--csv", c.CsvFile}}) {
+        const qsizetype at = GetParam().args.indexOf(QString::fromLatin1(option));
+        const QString given = at >= 0 ? GetParam().args.value(at + 1) : QString();
+        if (GetParam().action == TAction::Export && !given.isEmpty())
+            EXPECT_EQ(file.toStdString(), QFileInfo(given).absoluteFilePath().toStdString()) << option;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownOption", {"--bogus"}, TAction::Error, "неизвестный параметр --bogus"},
         ParseCase{"MissingFile", {"nowhere.dpchain"}, TAction::Error, "нет такого файла: nowhere.dpchain"},
         ParseCase{"AFolder", {"DIR"}, TAction::Error, "это папка"},
-        ParseCase{"TwoFiles", {"FILE", "FILE"}, TAction::Error, "только один файл"}),
+        ParseCase{"TwoFiles", {"FILE", "FILE"}, TAction::Error, "только один файл"},
+        ParseCase{
+            "ReportAndTableOfAFile", {"--report", "r.pdf", "--csv", "t.csv", "FILE"}, TAction::Export, ""},
+        ParseCase{"TableOfTheWorkingChain", {"--csv", "t.csv"}, TAction::Export, ""},
+        ParseCase{"ReportWithEquals", {"--report=r.pdf"}, TAction::Export, ""},
+        ParseCase{"ReportWithoutFile", {"--report"}, TAction::Error, "у параметра --report нет значения"},
+        ParseCase{"TableTwice",
+                  {"--csv", "a.csv", "--csv", "b.csv"},
+                  TAction::Error,
+                  "параметр --csv указан дважды"},
+        ParseCase{"OneFileForBoth", {"--report", "a", "--csv", "a"}, TAction::Error, "в один файл"},
+        ParseCase{"ReportIntoAFolder", {"--report", "DIR"}, TAction::Error, "это папка, а не файл"},
+        ParseCase{"ReportOverTheChain",
+                  {"--report", "FILE", "FILE"},
+                  TAction::Error,
+                  "файл цепочки нельзя заменить"},
+        ParseCase{"HelpBeforeAnExport", {"--csv", "t.csv", "--help"}, TAction::Help, "--report"}),
     RowNames());
 
 // The real program: help and errors come without a display and without a window.

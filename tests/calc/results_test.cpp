@@ -397,6 +397,9 @@ TEST_F(ResultsTest, CancelledCalculationShowsTheInputsAndKeepsTheResults) {
     }
     EXPECT_EQ(kept.ImpossVisible, before.ImpossVisible);
     EXPECT_EQ(kept.U_Calc, before.U_Calc) << "the numbers stay those of the last results";
+    EXPECT_FALSE(before.Cancelled);
+    EXPECT_TRUE(kept.Cancelled) << "the numbers are not those of the inputs shown";
+    EXPECT_FALSE(PaintedOver(kept, Calculate(*s, false, TChoke::R16)).Cancelled) << "a new calculation";
     Lines log = before.Log;
     log.push_back("12:34:56  Расчёт отменён, показаны результаты предыдущего расчёта.");
     EXPECT_EQ(kept.Log, log);
@@ -410,6 +413,7 @@ TEST_F(ResultsTest, CancelledCalculationShowsTheInputsAndKeepsTheResults) {
     EXPECT_EQ(none.ImpossVisible, false);
     EXPECT_EQ(none.Reg(1, TRegLabel::LabRL_U), "? В");
     EXPECT_FALSE(none.LogCleared) << "the cancel line is appended to the log";
+    EXPECT_TRUE(none.Cancelled);
     EXPECT_EQ(none.Log, Lines{"12:34:56  Расчёт отменён, результатов нет: ни один расчёт не закончен."});
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/controls.h"
 #include "tests/output/output_fixture.h"
+#include "tests/output/poppler.h"
 #include "tests/support/row_names.h"
 
 #include <QAbstractButton>
@@ -31,23 +32,6 @@ using dp::test::PrintTo;
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-// Standard output of a poppler tool; empty when it failed.
-QString RunTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A field of pdfinfo's report ("Pages", "Title"); empty when absent.
-QString PdfInfo(const QString& pdf, const QString& field) {
-    const QString report = RunTool(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpression line(QStringLiteral("^") + field + QStringLiteral(":[ \\t]*(.*)$"),
-                                  QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = line.match(report);
-    return m.hasMatch() ? m.captured(1).trimmed() : QString();
-}
 
 // The first page rendered at 96 dots per inch.
 QImage RenderPage(const QString& pdf, const QString& outStem) {

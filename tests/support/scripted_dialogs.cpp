@@ -23,6 +23,12 @@ void ScriptedDialogs::AnswerSaveFileName(const QString& name) {
 void ScriptedDialogs::CancelSaveFileName() {
     saveAnswers_.emplace_back(std::nullopt);
 }
+void ScriptedDialogs::AnswerExportFileName(const QString& name) {
+    exportAnswers_.emplace_back(name);
+}
+void ScriptedDialogs::CancelExportFileName() {
+    exportAnswers_.emplace_back(std::nullopt);
+}
 void ScriptedDialogs::AnswerPrinterSetup(bool confirmed) {
     printerAnswers_.push_back(confirmed);
 }
@@ -32,7 +38,7 @@ void ScriptedDialogs::ExpectShowModal(ModalAction inspect) {
 
 bool ScriptedDialogs::AllAnswersUsed() const {
     return inputAnswers_.empty() && numberAnswers_.empty() && saveAnswers_.empty() &&
-           printerAnswers_.empty() && modalActions_.empty();
+           exportAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty();
 }
 
 QString ScriptedDialogs::InputQuery(const QString& caption, const QString& prompt, const QString& prefill) {
@@ -77,6 +83,19 @@ std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& in
     }
     std::optional<QString> answer = std::move(saveAnswers_.front());
     saveAnswers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::ExportFileName(QWidget*, const QString& caption,
+                                                       const QString& proposedPath, const QString& filter,
+                                                       const QString& suffix) {
+    exportRequests_.push_back({caption, proposedPath, filter, suffix});
+    if (exportAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected export dialog: " << caption.toStdString();
+        return std::nullopt;
+    }
+    std::optional<QString> answer = std::move(exportAnswers_.front());
+    exportAnswers_.pop_front();
     return answer;
 }
 

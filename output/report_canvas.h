@@ -1,0 +1,81 @@
+#pragma once
+// Drawing on a page in typographic points, whatever the device's resolution: every coordinate and
+// pen width is given in points and scaled to the device here; fonts are given in points and measured
+// on the device, so a PDF file, a preview and a printer lay out the same text alike.
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+class QPaintDevice;
+
+namespace dp::report {
+
+// The report's font families: one sans for everything (metric twin of the schematic's font).
+inline constexpr const char* kSansFamily = "Liberation Sans";
+
+class TCanvas {
+public:
+    // Points are drawn at device units per point = the device's resolution / 72.
+    TCanvas(QPainter* painter, QPaintDevice& device);
+
+    QPaintDevice& Device() const { return device_; }
+    double PerPoint() const { return k_; }
+
+    // Where the next drawing's (0, 0) lies on the page, in points.
+    void SetOrigin(double x, double y) {
+        x0_ = x;
+        y0_ = y;
+    }
+    double OriginX() const { return x0_; }
+    double OriginY() const { return y0_; }
+
+    // The font of the texts that follow: the sans of size pt points.
+    void SetFont(double pt, bool bold = false);
+    const QFont& Font() const { return font_; }
+    // Measured with the current font, in points.
+    double TextWidth(const QString& text) const;
+    double LineSpacing() const;
+    double Ascent() const;
+    // The height a text takes wrapped into width (points).
+    double WrappedHeight(const QString& text, double width) const;
+
+    // Texts: at (x, y) the top-left of the text, or within a box with alignment flags.
+    void Text(double x, double y, const QString& text, const QColor& color = Qt::black);
+    void TextOnBaseline(double x, double baseline, const QString& text, const QColor& color = Qt::black);
+    void TextIn(double x, double y, double w, double h, int flags, const QString& text,
+                const QColor& color = Qt::black);
+
+    void FillRect(double x, double y, double w, double h, const QColor& color);
+    void Rect(double x, double y, double w, double h, double penPt, const QColor& pen, const QColor& fill);
+    void RoundRect(double x, double y, double w, double h, double radius, double penPt, const QColor& pen,
+                   const QColor& fill);
+    void Line(double x1, double y1, double x2, double y2, double penPt, const QColor& color,
+              Qt::PenStyle style = Qt::SolidLine);
+    // An open line through points (x, y pairs in points).
+    void Polyline(const QList<QPointF>& points, double penPt, const QColor& color);
+    void Dot(double x, double y, double radius, const QColor& color);
+    void Arc(double x, double y, double w, double h, int startDeg, int spanDeg, double penPt,
+             const QColor& color);
+
+    // No painter: the canvas only measures (for the layout before painting).
+    bool Measuring() const { return p_ == nullptr; }
+
+private:
+    QPointF At(double x, double y) const { return {(x0_ + x) * k_, (y0_ + y) * k_}; }
+    QRectF Box(double x, double y, double w, double h) const { return {At(x, y), QSizeF(w * k_, h * k_)}; }
+    QPen Pen(double penPt, const QColor& color, Qt::PenStyle style = Qt::SolidLine) const;
+
+    QPainter* p_;
+    QPaintDevice& device_;
+    double k_;
+    double x0_ = 0.0;
+    double y0_ = 0.0;
+    QFont font_;
+};
+
+// The red of a broken limit, readable on white paper.
+QColor LimitRed();
+
+} // namespace dp::report

@@ -1,0 +1,146 @@
+// The whole chain out of the window: the CSV table (Ctrl+E), the PDF report (Ctrl+R) and the report's
+// print preview (Ctrl+Shift+P), each through the dialog seam, from what the window shows; a cancelled
+// calculation's results never go out.
+#include "calc/results.h"
+#include "output/chain_csv.h"
+#include "output/report.h"
+#include "tests/output/output_fixture.h"
+#include "tests/output/poppler.h"
+
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace dp::test {
+namespace {
+
+class ExportWindowTest : public OutputWindowTest {
+protected:
+    void SetUp() override {
+        OutputWindowTest::SetUp();
+        form_->State.U_RP = 700;
+        ShowWithRegenerators(12);
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(form_.get(), key, modifiers);
+        QApplication::processEvents();
+    }
+
+    static std::string Content(const QString& path) {
+        std::ifstream file(path.toStdString(), std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(ExportWindowTest, CsvKeyWritesTheTableOfWhatTheWindowShows) {
+    const QString file = Path(QStringLiteral("line.csv"));
+    dialogs_->AnswerExportFileName(file);
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->ExportRequests().size(), 1u);
+    const auto& asked = dialogs_->ExportRequests()[0];
+    EXPECT_EQ(asked.proposedPath.toStdString(), Path(QStringLiteral("Цепочка_12R.csv")).toStdString());
+    EXPECT_EQ(asked.filter, QStringLiteral("Таблица CSV (*.csv)"));
+    EXPECT_EQ(asked.suffix, QStringLiteral("csv"));
+    EXPECT_EQ(Content(file), ChainCsv(form_->Inputs(), *form_->ShownResults()));
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
+              (QStringLiteral("Файл сохранен: ") + file).toStdString());
+    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Information);
+
+    // The next export proposes the folder chosen last.
+    QDir(Folder()).mkdir(QStringLiteral("out"));
+    dialogs_->AnswerExportFileName(Path(QStringLiteral("out/a.csv")));
+    Press(Qt::Key_E, Qt::ControlModifier);
+    dialogs_->CancelExportFileName();
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->ExportRequests().size(), 3u);
+    EXPECT_EQ(dialogs_->ExportRequests()[2].proposedPath.toStdString(),
+              Path(QStringLiteral("out/Цепочка_12R.csv")).toStdString());
+    EXPECT_EQ(dialogs_->Messages().size(), 2u) << "a cancelled dialog says nothing";
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ExportWindowTest, AFileThatCannotBeWrittenIsReported) {
+    const QString file = Path(QStringLiteral("missing/line.csv"));
+    dialogs_->AnswerExportFileName(file);
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(
+        dialogs_->Messages()[0].text.toStdString(),
+        (QStringLiteral("Файл не сохранен:\r\"") + file + QStringLiteral("\"\rПричина: папка не существует."))
+            .toStdString());
+    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Warning);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ExportWindowTest, ReportKeyWritesThePdf) {
+    const QString file = Path(QStringLiteral("line.pdf"));
+    dialogs_->AnswerExportFileName(file);
+    Press(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->ExportRequests().size(), 1u);
+    EXPECT_EQ(dialogs_->ExportRequests()[0].filter, QStringLiteral("Отчет PDF (*.pdf)"));
+    EXPECT_EQ(dialogs_->ExportRequests()[0].suffix, QStringLiteral("pdf"));
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
+              (QStringLiteral("Файл сохранен: ") + file).toStdString());
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Рабочая цепочка")));
+    EXPECT_TRUE(text.contains(QString::fromStdString(*form_->ShownResults()->Reg(12, TRegLabel::LabRL_U))));
+}
+
+TEST_F(ExportWindowTest, PreviewShowsEveryPageOfTheReport) {
+    int pages = 0;
+    QString title;
+    dialogs_->ExpectShowModal([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        ASSERT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+        auto* view = dialog.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(view, nullptr);
+        view->updatePreview();
+        pages = view->pageCount();
+    });
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(title.toStdString(), "Отчет о цепочке: Рабочая цепочка");
+    // The same drawing on a PDF of the printer's page gives as many pages.
+    TempFolder folder;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(folder.File("same.pdf")));
+    printer.setPageLayout(form_->PrinterSetupDialog1.Printer().pageLayout());
+    const int expected = PaintReport(
+        printer, MakeReport(form_->Inputs(), *form_->ShownResults(), QStringLiteral("Рабочая цепочка"), {}));
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(pages, expected);
+    EXPECT_TRUE(errors_.empty());
+}
+
+// After a cancelled calculation the window shows the inputs over older results: nothing goes out.
+TEST_F(ExportWindowTest, ResultsOfACancelledCalculationDoNotGoOut) {
+    form_->State.U_RP = 500;
+    form_->PaintResults(CancelledOver(form_->State, form_->ShownResults()));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_E, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                         std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                         std::pair{Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier}})
+        Press(key, modifiers);
+    EXPECT_TRUE(dialogs_->ExportRequests().empty());
+    EXPECT_TRUE(dialogs_->ShownModally().empty());
+    ASSERT_EQ(dialogs_->Messages().size(), 3u);
+    for (const TRecordedMessage& m : dialogs_->Messages()) {
+        EXPECT_TRUE(m.text.startsWith(QStringLiteral("Результаты не выведены.\rРасчет отменен")))
+            << m.text.toStdString();
+        EXPECT_EQ(m.caption, QStringLiteral("Warning"));
+    }
+}
+
+} // namespace
+} // namespace dp::test
