@@ -158,7 +158,7 @@ void Summary(TFlow& flow, TCanvas& m, const TReport& r) {
     const bool broken = r.Results.Verdict && r.Results.Verdict->Any();
     Paragraph(flow, m, Q(VerdictText(r.Results)), kBodyPt + 0.5, true,
               broken ? report::LimitRed() : Qt::black);
-    for (const std::string& line : BrokenLimitLines(r.Inputs, r.Results))
+    for (const std::string& line : LimitLines(r.Results))
         Paragraph(flow, m, Q("– " + line), kBodyPt, false, Qt::black, 10.0);
 
     Heading(flow, m, Q("Проектные ответы"), m.LineSpacing() * 3);
@@ -227,10 +227,10 @@ std::vector<QString> RowCells(const TReport& r, int n) {
             in.RR_ENT ? none : Q(FormatGeneral(in.RR_LEN)),
             in.RR_ENT ? none : Q(FormatGeneral(in.RR_DIA)),
             Q(FormatGeneral(in.RL_P)),
-            Q(ReportNumber(out.RL_U, 1)),
-            Q(ReportNumber(out.RL_I * 1000.0, 1)),
-            Q(ReportNumber(out.RR_U, 1)),
-            Q(ReportNumber(out.RR_I * 1000.0, 1))};
+            Q(RoundedNumber(out.RL_U, 1)),
+            Q(RoundedNumber(out.RL_I * 1000.0, 1)),
+            Q(RoundedNumber(out.RR_U, 1)),
+            Q(RoundedNumber(out.RR_I * 1000.0, 1))};
 }
 
 void DrawRow(TCanvas& c, double width, double height, const std::vector<QString>& cells, bool header) {

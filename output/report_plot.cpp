@@ -73,7 +73,7 @@ TPlotData PlotDataOf(const TReport& report) {
     d.Marks.push_back({static_cast<double>(in.U_RP), Q("Напряжение ДП " + std::to_string(in.U_RP) + " В"),
                        kSupply, Qt::DashLine});
     if (voltageBroken)
-        d.Marks.push_back({r.U_Calc, Q("Требуемое напряжение ДП " + ReportNumber(r.U_Calc, 1) + " В"),
+        d.Marks.push_back({r.U_Calc, Q("Требуемое напряжение ДП " + RoundedNumber(r.U_Calc, 1) + " В"),
                            LimitRed(), Qt::DotLine});
     const TFeedingVoltages& v = report.Answers.Voltages;
     if (v.Outcome == TFeedingVoltages::TLowest::Found)
@@ -84,7 +84,7 @@ TPlotData PlotDataOf(const TReport& report) {
     if (nose.Kind == TNosePoint::TKind::Found)
         d.Marks.push_back(
             {nose.SupplyVoltage,
-             Q("Физический минимум напряжения ДП " + ReportNumber(nose.SupplyVoltage, 1) + " В"), kNose,
+             Q("Физический минимум напряжения ДП " + RoundedNumber(nose.SupplyVoltage, 1) + " В"), kNose,
              Qt::DotLine});
 
     // The range: the curve and the supply voltage, with the marks that lie near enough.
@@ -118,9 +118,10 @@ TPlotData PlotDataOf(const TReport& report) {
             {m.Text + (m.Shown ? QString() : Q(" (за пределами графика)")), m.Color, m.Shown, m.Style});
     const bool currentBroken = r.Verdict && r.Verdict->CurrentBroken;
     const bool powerBroken = r.Verdict && r.Verdict->PowerBroken;
-    d.Legend.push_back({Q("Ток источника " + ReportNumber(r.SupplyCurrent * 1000.0, 1) + " мА, ограничение " +
-                          std::to_string(kCurrentLimit_mA) + " мА" + (currentBroken ? " — превышено" : "")),
-                        currentBroken ? LimitRed() : QColor(Qt::black), false});
+    d.Legend.push_back(
+        {Q("Ток источника " + RoundedNumber(r.SupplyCurrent * 1000.0, 1) + " мА, ограничение " +
+           std::to_string(kCurrentLimit_mA) + " мА" + (currentBroken ? " — превышено" : "")),
+         currentBroken ? LimitRed() : QColor(Qt::black), false});
     d.Legend.push_back(
         {Q("Мощность источника " + std::to_string(r.SupplyPower.value_or(0)) + " Вт, номинал " +
            std::to_string(PowerLimit(in.Is75W)) + " Вт" + (powerBroken ? " — превышена" : "")),

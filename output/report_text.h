@@ -1,22 +1,15 @@
 #pragma once
-// The report's sentences: the inputs and choices, the verdict with every broken limit in words and
-// figures, and the design answers, in Russian with the locale's decimal separator. No Qt.
+// The report's sentences of the inputs, the choices and the source's results, in Russian with the
+// locale's decimal separator (the verdict and the design answers are calc/verdict_words.h). No Qt.
 #include "calc/chain_inputs.h"
-#include "calc/design.h"
 #include "calc/results.h"
+#include "calc/verdict_words.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace dp {
-
-// A value rounded as the schematic rounds (RoundToStr); a value too large for that rounding in the
-// general number format instead.
-std::string ReportNumber(double value, int digits);
-
-// "регенератор", "регенератора" or "регенераторов" after the count n.
-std::string RegeneratorsWord(long long n);
 
 // The choke as its radio button names it: "24 РЛ", "16 SM", "6", "0 (без дросселя)".
 std::string ChokeName(TChoke choke);
@@ -34,11 +27,5 @@ std::vector<std::pair<std::string, std::string>> SourceResultLines(const TChainI
 // The verdict: whether the chain can be fed ("Питание регенераторов при данных условиях невозможно"
 // as the window's notice says it).
 std::string VerdictText(const TResults& results);
-// One sentence per broken limit, with the figures and by how much it is broken.
-std::vector<std::string> BrokenLimitLines(const TChainInputs& inputs, const TResults& results);
-
-// The design answers, one paragraph each: (a) the feeding voltages, (b) the nose point, (c) the
-// regenerators the source still feeds. U_RP is the present supply voltage.
-std::vector<std::string> DesignAnswerLines(const TDesignAnswers& answers, int32_t U_RP);
 
 } // namespace dp

@@ -1,11 +1,11 @@
 #include "table/chain_table_window.h"
 
+#include "calc/verdict_words.h"
 #include "controls/contrast.h"
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
 #include "table/chain_table_model.h"
 #include "table/design_worker.h"
-#include "table/summary_words.h"
 #include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
@@ -432,7 +432,7 @@ void TChainTableWindow::ShowSummary(const TResults* results, bool current) {
                     : Words("Расчёт прерван ошибкой «") + QString::fromStdString(results->Error) +
                           Words("»: результатов в таблице нет."));
     } else {
-        for (const QString& l : LimitWords(*results)) lines << l;
+        for (const std::string& l : LimitLines(*results)) lines << QString::fromStdString(l);
         limitsRed_ = results->Verdict && results->Verdict->Any();
     }
     limits_->setText(lines.join(u'\n'));
@@ -443,7 +443,7 @@ void TChainTableWindow::ShowDesignAnswers(const TChainInputs& inputs, const TDes
     if (inputs != model_->Inputs()) return; // the inputs have changed since: their answers are on the way
     designShown_ = true;
     QStringList lines;
-    for (const QString& l : DesignWords(answers, inputs.U_RP, inputs.Is75W)) lines << l;
+    for (const std::string& l : DesignAnswerLines(answers, inputs.U_RP)) lines << QString::fromStdString(l);
     design_->setText(lines.join(u'\n'));
 }
 

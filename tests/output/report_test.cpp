@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Напряжение: уже на первом шаге расчета цепочке нужно 554,6 В, на 184,6 В больше напряжения ДП "
              "370 В.",
              "при котором расчет не находит нарушенных ограничений: 552 В. Питание остается возможным при "
-             "любом напряжении до 2147483647 В.",
+             "любом большем напряжении",
              "целое 547 В", "Правило расчета требует на 5 В больше.",
              "При напряжении ДП 370 В не питается уже сама цепочка", "Номер регенератора (0 — источник)",
              "Наименьшее питающее напряжение ДП 552 В", "Требуемое напряжение ДП 554,6 В"}},
@@ -221,28 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return LongChain(3, true); },
                  {"Питание регенераторов при данных условиях возможно", "Расстояние от источника, км",
                   "При напряжении ДП 2000 В источник питает еще"}}),
-    RowNames());
-
-struct WordCase {
-    const char* name;
-    long long n;
-    const char* word;
-};
-
-class RegeneratorsWords : public ::testing::TestWithParam<WordCase> {};
-
-TEST_P(RegeneratorsWords, AgreeWithTheCount) {
-    EXPECT_EQ(RegeneratorsWord(GetParam().n), GetParam().word);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Counts, RegeneratorsWords,
-    ::testing::Values(WordCase{"One", 1, "регенератор"}, WordCase{"Two", 2, "регенератора"},
-                      WordCase{"Five", 5, "регенераторов"}, WordCase{"Eleven", 11, "регенераторов"},
-                      WordCase{"Twelve", 12, "регенераторов"}, WordCase{"TwentyOne", 21, "регенератор"},
-                      WordCase{"TwentyTwo", 22, "регенератора"},
-                      WordCase{"HundredEleven", 111, "регенераторов"},
-                      WordCase{"TwoHundred", 200, "регенераторов"}),
     RowNames());
 
 struct TicksCase {

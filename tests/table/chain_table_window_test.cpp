@@ -5,12 +5,12 @@
 #include "app/Main.h"
 #include "app/long_calculation.h"
 #include "calc/solver.h"
+#include "calc/verdict_words.h"
 #include "controls/contrast.h"
 #include "controls/controls.h"
 #include "table/chain_table_model.h"
 #include "table/chain_table_window.h"
 #include "table/design_worker.h"
-#include "table/summary_words.h"
 #include "tests/support/dark_palette.h"
 #include "tests/support/started_window.h"
 
@@ -334,9 +334,9 @@ TEST_F(ChainTable, FindingAPlaceInBothWindows) {
 TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkThemes) {
     SetChain(Chain(3, 100));
     const QStringList lines = Table().SummaryLines();
-    const std::vector<QString> words = LimitWords(*form_->ShownResults());
+    const std::vector<std::string> words = LimitLines(*form_->ShownResults());
     ASSERT_EQ(words.size(), 2u) << "the voltage and the current";
-    for (const QString& l : words) EXPECT_TRUE(lines.contains(l)) << l.toStdString();
+    for (const std::string& l : words) EXPECT_TRUE(lines.contains(QString::fromStdString(l))) << l;
     EXPECT_TRUE(lines.contains(U(kImpossText)));
     for (const QPalette& palette : {QApplication::palette(), DarkPalette()}) {
         Table().setPalette(palette);
@@ -355,9 +355,11 @@ TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkTheme
     ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
     const TDesignAnswers answers = FindDesignAnswers(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(answers.Voltages.Outcome, TFeedingVoltages::TLowest::Found);
-    const QString all = Table().SummaryLines().join(u'\n');
-    EXPECT_TRUE(all.contains(U("питается: ") + QString::number(answers.Voltages.Lowest) + U(" В")))
-        << all.toStdString();
+    const QStringList shown = Table().SummaryLines();
+    for (const std::string& l : DesignAnswerLines(answers, 100))
+        EXPECT_TRUE(shown.contains(QString::fromStdString(l))) << l << "\n"
+                                                               << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.join(u'\n').contains(U(": ") + QString::number(answers.Voltages.Lowest) + U(" В.")));
 }
 
 TEST_F(ChainTable, ResultsOfAFaultedOrMissingCalculationAreNotShownInTheRows) {

@@ -1,8 +1,8 @@
-// The summary in words: the limits a calculation breaks and by how much (on the worked examples of the
+// The verdict in words: the limits a calculation breaks and by how much (on the worked examples of the
 // chain of 256-ohm sections and 5.5-W regenerators), the design answers of every outcome, and the
-// count of regenerators in Russian.
+// word for a count of regenerators in Russian.
 #include "calc/solver.h"
-#include "table/summary_words.h"
+#include "calc/verdict_words.h"
 #include "tests/support/chain.h"
 #include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
@@ -16,12 +16,6 @@ namespace dp::test {
 namespace {
 
 using dp::test::PrintTo;
-
-std::vector<std::string> Utf8(const std::vector<QString>& lines) {
-    std::vector<std::string> out;
-    for (const QString& l : lines) out.push_back(l.toStdString());
-    return out;
-}
 
 struct LimitCase {
     const char* name;
@@ -41,19 +35,19 @@ const LimitCase kLimitCases[] = {
      10,
      370,
      true,
-     {"Напряжения ДП 370 В не хватает: цепочке нужно 555 В, на 185 В больше.",
-      "Мощность источника 111 Вт превышает номинал 75 Вт на 36 Вт."}},
+     {"Напряжение: уже на первом шаге расчета цепочке нужно 554,6 В, на 184,6 В больше напряжения ДП 370 В.",
+      "Мощность: источник отдает 111 Вт при номинале 75 Вт, на 36 Вт больше."}},
     {"ThreeRegeneratorsAt100VNeedVoltageAndCurrent",
      3,
      100,
      false,
-     {"Напряжения ДП 100 В не хватает: цепочке нужно 196 В, на 96 В больше.",
-      "Ток источника 218,5 мА превышает ограничение 210 мА на 8,5 мА."}},
+     {"Напряжение: уже на первом шаге расчета цепочке нужно 195,7 В, на 95,7 В больше напряжения ДП 100 В.",
+      "Ток: ток источника 218,5 мА больше ограничения 210 мА на 8,5 мА."}},
     {"NoStepAtZeroVolts",
      3,
      0,
      false,
-     {"При Uдп = 0 В расчёт не выполняется: напряжение ДП должно быть больше 0 В."}},
+     {"При Uдп = 0 В расчет не выполняется: напряжение ДП должно быть больше 0 В."}},
 };
 
 class Limits : public ::testing::TestWithParam<LimitCase> {
@@ -66,7 +60,7 @@ TEST_P(Limits, SayWhichLimitIsBrokenByHowMuch) {
     auto s = MakeChain(c.regs, c.uRP);
     const TResults results = Calculate(*s, c.is75W, TChoke::R16);
     ASSERT_TRUE(results.Finished());
-    EXPECT_EQ(Utf8(LimitWords(results)), c.lines);
+    EXPECT_EQ(LimitLines(results), c.lines);
 }
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, Limits, ::testing::ValuesIn(kLimitCases), RowNames());
 
@@ -81,11 +75,10 @@ TEST(LimitsEdge, AnExcessBelowTheRoundingAndNoVerdict) {
     r.SupplyCurrent = 0.21001;
     r.SupplyPower = 84;
     r.Verdict = TLimitVerdict{.CurrentBroken = true};
-    EXPECT_EQ(
-        Utf8(LimitWords(r)),
-        std::vector<std::string>{"Ток источника 210 мА превышает ограничение 210 мА менее чем на 0,1 мА."});
+    EXPECT_EQ(LimitLines(r), std::vector<std::string>{
+                                 "Ток: ток источника 210 мА больше ограничения 210 мА менее чем на 0,1 мА."});
     r.Verdict.reset();
-    EXPECT_TRUE(LimitWords(r).empty());
+    EXPECT_TRUE(LimitLines(r).empty());
 }
 
 struct DesignCase {
@@ -122,6 +115,7 @@ TDesignAnswers Lowest196(TAbove above) {
 
 TDesignAnswers More(TOutcome outcome, int more) {
     TDesignAnswers a;
+    a.Voltages.PowerRating = 150;
     a.More.Outcome = outcome;
     a.More.More = more;
     return a;
@@ -129,7 +123,19 @@ TDesignAnswers More(TOutcome outcome, int more) {
 
 const DesignCase kDesignCases[] = {
     {"LowestAndFedAbove", [] { return Lowest196(TAbove::StaysFed); }, 0,
-     "Наименьшее напряжение ДП, при котором цепочка питается: 196 В; питается и при любом большем."},
+
+     "Наименьшее целое напряжение ДП, при котором расчет не находит нарушенных ограничений: 196 В. Питание "
+     "остается возможным при любом большем напряжении, вплоть до наибольшего, которое можно ввести "
+     "(2147483647 В)."},
+    {"LowestAndFedUpToALowerTop",
+     [] {
+         TDesignAnswers a = Lowest196(TAbove::StaysFed);
+         a.Voltages.Top = 5000;
+         return a;
+     },
+     0,
+     "Наименьшее целое напряжение ДП, при котором расчет не находит нарушенных ограничений: 196 В. Питание "
+     "остается возможным при любом напряжении до 5000 В."},
     {"LowestAndWhereItStopsAgain",
      [] {
          TDesignAnswers a = Lowest196(TAbove::StopsAt);
@@ -138,8 +144,9 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      0,
-     "Наименьшее напряжение ДП, при котором цепочка питается: 196 В; с 5000 В снова не питается: мощность "
-     "151 Вт больше номинала 150 Вт."},
+
+     "Наименьшее целое напряжение ДП, при котором расчет не находит нарушенных ограничений: 196 В. Начиная с "
+     "5000 В питание снова невозможно: мощность источника 151 Вт больше номинала 150 Вт."},
     {"NoneAndThePowerDrawn",
      [] {
          TDesignAnswers a;
@@ -151,9 +158,9 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      0,
-     "Ни при каком напряжении ДП цепочка не питается: даже при 2147483647 В напряжения не хватает (цепочке "
-     "нужно 4000000000 В), мощность 1100 Вт больше номинала 150 Вт. Регенераторы потребляют 1100 Вт, номинал "
-     "источника 150 Вт."},
+
+     "Ни одно напряжение ДП до 2147483647 В не питает цепочку: регенераторы потребляют 1100 Вт, а источник "
+     "дает 150 Вт."},
     {"RefusedForANegativeValue",
      [] {
          TDesignAnswers a;
@@ -162,21 +169,24 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      0,
-     "Наименьшее напряжение ДП не подобрать: у регенератора R4 отрицательное сопротивление участка (с "
-     "дросселями) или мощность."},
+
+     "Наименьшее питающее напряжение ДП не ищется: у R4 сопротивление участка (с дросселями) или мощность "
+     "меньше нуля, а ответ дается только для физической линии."},
     {"NosePoint",
      [] {
          TDesignAnswers a;
          a.Nose.Kind = TNosePoint::TKind::Found;
          a.Nose.SupplyVoltage = 123.46;
+         a.Nose.LowestWholeVoltage = 124;
+         a.Nose.LastVoltage = 61.8;
          a.Nose.SupplyCurrent = 0.2;
          a.Nose.SupplyPower = 24.69;
          return a;
      },
      1,
-     "Предел цепочки: 123,5 В, при меньшем напряжении ДП рабочей точки нет (в этой точке ток источника 200 "
-     "мА, "
-     "мощность 24,7 Вт)."},
+
+     "Физический минимум напряжения ДП (ниже него у цепочки нет рабочей точки): 123,5 В, целое 124 В; "
+     "последний регенератор там под напряжением 61,8 В, ток источника 200 мА."},
     {"SevenMore",
      [] {
          TDesignAnswers a = More(TOutcome::Counted, 7);
@@ -184,8 +194,9 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      2,
-     "При Uдп = 370 В можно добавить ещё 7 регенераторов, таких же, как последний; со следующим: ток 215 мА "
-     "больше 210 мА."},
+
+     "При напряжении ДП 370 В источник питает еще 7 регенераторов, таких же, как последний; со следующим ток "
+     "источника 215,1 мА больше 210 мА."},
     {"UpToTheTablesEnd",
      [] {
          TDesignAnswers a = More(TOutcome::Counted, 191);
@@ -193,8 +204,9 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      2,
-     "При Uдп = 370 В можно добавить ещё 191 регенератор, таких же, как последний, до предела в 200 "
-     "регенераторов."},
+
+     "При напряжении ДП 370 В источник питает еще 191 регенератор, такой же, как последний, до конца таблицы "
+     "(200 регенераторов)."},
     {"NoneMore",
      [] {
          TDesignAnswers a = More(TOutcome::Counted, 0);
@@ -202,10 +214,12 @@ const DesignCase kDesignCases[] = {
          return a;
      },
      2,
-     "При Uдп = 370 В ещё один регенератор, такой же, как последний, добавить нельзя: мощность 160 Вт больше "
-     "номинала 150 Вт."},
+
+     "При напряжении ДП 370 В еще один регенератор, такой же, как последний, источник уже не питает: "
+     "мощность источника 160 Вт больше номинала 150 Вт."},
     {"NotFedNow", [] { return More(TOutcome::NotFedNow, 0); }, 2,
-     "При Uдп = 370 В цепочка не питается: добавлять регенераторы некуда."},
+
+     "При напряжении ДП 370 В не питается уже сама цепочка: добавить к ней нечего."},
 };
 
 class Design : public ::testing::TestWithParam<DesignCase> {
@@ -215,20 +229,20 @@ protected:
 
 TEST_P(Design, PhrasesEachAnswer) {
     const DesignCase& c = GetParam();
-    const std::vector<QString> lines = DesignWords(c.answers(), 370, false);
+    const std::vector<std::string> lines = DesignAnswerLines(c.answers(), 370);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[c.line].toStdString(), c.text);
+    EXPECT_EQ(lines[c.line], c.text);
 }
 INSTANTIATE_TEST_SUITE_P(Outcomes, Design, ::testing::ValuesIn(kDesignCases), RowNames());
 
-TEST(RegeneratorCount, AgreesWithTheNumber) {
+TEST(RegeneratorsWord, AgreesWithTheNumber) {
     const std::pair<int, const char*> cases[] = {
         {0, "0 регенераторов"},     {1, "1 регенератор"},      {2, "2 регенератора"},
         {4, "4 регенератора"},      {5, "5 регенераторов"},    {11, "11 регенераторов"},
         {14, "14 регенераторов"},   {21, "21 регенератор"},    {22, "22 регенератора"},
         {111, "111 регенераторов"}, {192, "192 регенератора"},
     };
-    for (const auto& [n, text] : cases) EXPECT_EQ(RegeneratorCount(n).toStdString(), text) << n;
+    for (const auto& [n, text] : cases) EXPECT_EQ(std::to_string(n) + " " + RegeneratorsWord(n), text) << n;
 }
 
 } // namespace
