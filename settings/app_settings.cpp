@@ -123,14 +123,14 @@ const QScreen* ScreenOf(const QRect& outer) {
     return best;
 }
 
-// A window larger than the free area of its screen (the designed size at a large scale, a size kept
-// from a larger screen) is shrunk to that area and moved into it, so its title bar and its close
-// button are on the screen. A window that fits stays as it is.
-QRect FitToScreen(QRect outer) {
+// A window asked for larger than the free area of its screen (the designed size at a large scale, a
+// size kept from a larger screen) is shrunk to that area and moved into it, so its title bar and its
+// close button are on the screen. A window that fits stays as it is.
+QRect FitToScreen(QRect outer, QSize asked) {
     const QScreen* screen = ScreenOf(outer);
     if (screen == nullptr) return outer;
     const QRect free = screen->availableGeometry();
-    if (free.isEmpty() || (outer.width() <= free.width() && outer.height() <= free.height())) return outer;
+    if (free.isEmpty() || (asked.width() <= free.width() && asked.height() <= free.height())) return outer;
     outer.setSize(outer.size().boundedTo(free.size()));
     outer.moveLeft(std::clamp(outer.left(), free.left(), free.right() + 1 - outer.width()));
     outer.moveTop(std::clamp(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
@@ -165,8 +165,12 @@ TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry
     const QSize largest = LargestWindow(designedSize);
     QRect outer(ClampPosition(stored.Left), ClampPosition(stored.Top),
                 ClampSize(stored.Width, largest.width()), ClampSize(stored.Height, largest.height()));
-    if (!IsReachable(outer)) outer = DesignedPlace(designedSize);
-    return GeometryOf(FitToScreen(outer), stored.Maximized);
+    QSize asked(stored.Width, stored.Height);
+    if (!IsReachable(outer)) {
+        outer = DesignedPlace(designedSize);
+        asked = designedSize;
+    }
+    return GeometryOf(FitToScreen(outer, asked), stored.Maximized);
 }
 
 std::string SettingsPathFor(const std::string& executable) {
@@ -231,7 +235,8 @@ TLoadedSettings LoadSettings(const TSettingsRecord& start) {
         // Nothing of the file is taken: the chain is never fed from 0 V or left empty.
         record.Chain.U_RP = TChainInputs{}.U_RP;
         const TWindowGeometry& g = start.Geometry;
-        record.Geometry = GeometryOf(FitToScreen(QRect(g.Left, g.Top, g.Width, g.Height)), g.Maximized);
+        const QRect outer(g.Left, g.Top, g.Width, g.Height);
+        record.Geometry = GeometryOf(FitToScreen(outer, outer.size()), g.Maximized);
     } else {
         record.Geometry = PlaceWindow(record.Geometry, start.Geometry);
     }
