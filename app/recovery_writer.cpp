@@ -23,8 +23,14 @@ void TRecoveryWriter::SetStored(const TSettingsRecord& stored) {
     stored_ = stored;
 }
 
+void TRecoveryWriter::StopTimer() {
+    // The timer belongs to the GUI thread; a save on the way out on another thread leaves it, as
+    // no event will run it any more.
+    if (QThread::currentThread() == timer_.thread()) timer_.stop();
+}
+
 bool TRecoveryWriter::WriteNow() {
-    timer_.stop();
+    StopTimer();
     if (stopped_) return true;
     TSettingsRecord state = state_();
     if (state == stored_) {
@@ -41,16 +47,14 @@ bool TRecoveryWriter::WriteNow() {
 }
 
 void TRecoveryWriter::Discard(const TSettingsRecord& stored) {
-    // The timer belongs to the GUI thread; a save on the way out on another thread leaves it, as
-    // no event will run it any more.
-    if (QThread::currentThread() == timer_.thread()) timer_.stop();
+    StopTimer();
     stored_ = stored;
     written_.reset();
     RemoveRecovery();
 }
 
 void TRecoveryWriter::Stop() {
-    if (QThread::currentThread() == timer_.thread()) timer_.stop();
+    StopTimer();
     stopped_ = true;
 }
 

@@ -90,7 +90,9 @@ private:
 
     void Edit() {
         TForm1& f = form_;
-        const auto reg = [&]() -> dp::TRegenerator& { return f.State.Regs[static_cast<size_t>(1 + Pick(f.State.NumRegs))]; };
+        const auto reg = [&]() -> dp::TRegenerator& {
+            return f.State.Regs[static_cast<size_t>(1 + Pick(f.State.NumRegs))];
+        };
         switch (Pick(10)) {
         case 0:
             f.ButADD->Click();

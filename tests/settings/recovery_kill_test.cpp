@@ -88,7 +88,8 @@ TEST_F(RecoveryKills, EveryEditOlderThanASecondIsRestored) {
     int edits = 0;
     int restored = 0;
     int lost = 0;
-    int checkedOld = 0; // kills with edits older than a second to restore
+    int checkedOld = 0;      // kills with edits older than a second to restore
+    qint64 oldestLostMs = 0; // the age of the oldest edit lost, at least
     for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
         // Each run on a settings file of its own, a chain of a few regenerators.
         const std::string settings = folder_.File("kill" + std::to_string(kill) + ".ini");
@@ -115,13 +116,15 @@ TEST_F(RecoveryKills, EveryEditOlderThanASecondIsRestored) {
                 break;
             }
         }
-        ASSERT_LT(found, made.size()) << "kill " << kill << " after " << killAfter << " ms: " << made.size() - 1
-                                      << " edits, " << old << " of them older than a second, restored:\n"
-                                      << chain << "\nlast kept edit:\n"
-                                      << made[old].chain;
+        ASSERT_LT(found, made.size())
+            << "kill " << kill << " after " << killAfter << " ms: " << made.size() - 1 << " edits, " << old
+            << " of them older than a second, restored:\n"
+            << chain << "\nlast kept edit:\n"
+            << made[old].chain;
         edits += static_cast<int>(made.size()) - 1;
         restored += static_cast<int>(found);
         lost += static_cast<int>(made.size() - 1 - found);
+        if (found + 1 < made.size()) oldestLostMs = std::max(oldestLostMs, killedMs - made[found + 1].readMs);
         if (old > 0) ++checkedOld;
         // One undo returns to the settings as stored.
         if (chain != made.front().chain) {
@@ -131,9 +134,10 @@ TEST_F(RecoveryKills, EveryEditOlderThanASecondIsRestored) {
         }
     }
     SetSettingsPath(settingsFile_);
-    std::printf("%d kills: %d edits made, %d restored, %d lost (all within the last second); %d kills came "
-                "more than a second after an edit\n",
-                kKills, edits, restored, lost, checkedOld);
+    std::printf(
+        "%d kills: %d edits made, %d restored, %d lost (all within the last second, the oldest at most "
+        "%lld ms before its kill); %d kills came more than a second after an edit\n",
+        kKills, edits, restored, lost, static_cast<long long>(oldestLostMs), checkedOld);
     EXPECT_GT(checkedOld, kKills / 4) << "too few kills tested the edits older than a second";
 }
 

@@ -1,6 +1,7 @@
 // The recovery file: written shortly after every change of the state, removed when the settings hold
 // the state, restored from by a start after an end that wrote no settings (one undo step back to the
 // settings as stored), kept apart per settings file, and never restored from when broken.
+#include "app/shutdown.h"
 #include "controls/controls.h"
 #include "settings/recovery.h"
 #include "tests/settings/settings_fixture.h"
@@ -11,6 +12,7 @@
 #include <QUndoStack>
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -43,7 +45,8 @@ TEST_P(UserStateFolderFrom, TheEnvironment) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserStateFolderFrom,
     ::testing::Values(StateFolderCase{"XdgStateHome", "/x/state//", "/home/u", "/x/state"},
-                      StateFolderCase{"RelativeXdgStateHomeIsIgnored", "state", "/home/u", "/home/u/.local/state"},
+                      StateFolderCase{"RelativeXdgStateHomeIsIgnored", "state", "/home/u",
+                                      "/home/u/.local/state"},
                       StateFolderCase{"Home", nullptr, "/home/u/", "/home/u/.local/state"},
                       StateFolderCase{"RootAsHome", "", "/", "/.local/state"},
                       StateFolderCase{"Neither", nullptr, "home", ""}),
@@ -172,6 +175,34 @@ TEST_F(Recovery, IsRemovedWhenTheSettingsHoldTheState) {
     EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("Восстановлено")));
 }
 
+// The window's place and size are part of the state: moved, it is written; the next start puts it
+// back there, which is no step and no line of the log since the chain is the stored one.
+TEST_F(Recovery, AWindowMovedIsWrittenAndPutBackSilently) {
+    TForm1& f = Start();
+    ShowAndSettle();
+    f.move(120, 90);
+    ASSERT_TRUE(ProcessEventsUntil([] { return Exists(RecoveryFile()); }));
+    Kill();
+    TForm1& g = Start();
+    EXPECT_EQ(QPoint(g.Left(), g.Top()), QPoint(120, 90));
+    EXPECT_EQ(g.UndoStack()->count(), 0);
+    EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("сбоя")));
+}
+
+// A termination signal closes the window the normal way: the settings are written, the recovery
+// file goes.
+TEST_F(Recovery, ASignalEndsCleanly) {
+    InstallShutdownHandlers(MainWindowShutdownActions());
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    ASSERT_TRUE(Exists(RecoveryFile()));
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return f.Closed(); }));
+    EXPECT_FALSE(Exists(RecoveryFile()));
+    EXPECT_NE(ReadIni().find("U_RP=444"), std::string::npos);
+}
+
 // A close whose settings write fails leaves the last edits in the recovery file, even those made
 // after its last timed write, and the next start restores them.
 TEST_F(Recovery, AFailedCloseSaveLeavesTheEditsForTheNextStart) {
@@ -233,7 +264,8 @@ TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
     // The first timed write after a change replaces it with this run's state.
     dialogs_->AnswerInput(QStringLiteral("466"));
     g.LabRP_U->Click();
-    ASSERT_TRUE(ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
 }
 
 // ---- Broken files ----
@@ -288,12 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRecovery,
     ::testing::Values(
         BrokenCase{"ValueChanged", [](const std::string& p) { Replace(p, "U_RP=444", "U_RP=445"); }},
-        BrokenCase{"CutShort",
-                   [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 120), 0); }},
+        BrokenCase{"CutShort", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 120), 0); }},
         BrokenCase{"ChecksumRemoved", [](const std::string& p) { Replace(p, "Sum=", "Summe="); }},
         BrokenCase{"Empty", [](const std::string& p) { WriteFile(p, ""); }},
-        BrokenCase{"TooLarge",
-                   [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2 << 20), 0); }},
+        BrokenCase{"TooLarge", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2 << 20), 0); }},
         BrokenCase{"Folder",
                    [](const std::string& p) {
                        fs::remove(p);
