@@ -319,7 +319,10 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && PanelSch != nullptr) ApplyThemeColors();
     if (event->type() == QEvent::WindowStateChange) {
-        ApplyPendingOuterSize();
+        // Back from the maximised state with the outer size still to be made: once the window manager
+        // has given the client area back the size it had (now, or with the next resizing), its frame
+        // is the normal one and the size can be corrected.
+        if (size() == requestedClient_) ApplyPendingOuterSize();
         RememberOuterFrame();
         if (isVisible()) recovery_.Changed();
     }

@@ -94,6 +94,18 @@ std::string SettingsFingerprint(const std::string& path) {
            ':' + std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
 }
 
+// The folder of the recovery files is the user's alone: a folder another user owns, or may write in,
+// could hand the start a chain the user never made, and would show the user's to others.
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
 bool NewerThan(const struct stat& a, const struct stat& b) {
     if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
     return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
@@ -160,6 +172,10 @@ bool WriteRecovery(const TSettingsRecord& record, int* error) {
         failure = errno;
         return false;
     }
+    if (!IsPrivateFolder(FolderOf(path))) {
+        failure = EACCES;
+        return false;
+    }
     return ReplaceFileAtomically(path, RecoveryText(record, RunSettingsPath()), &failure);
 }
 
@@ -171,7 +187,7 @@ bool RemoveRecovery() {
 TRecovery FindRecovery(const TSettingsRecord& start) {
     TRecovery found;
     found.Path = RecoveryPath();
-    if (found.Path.empty()) return found;
+    if (found.Path.empty() || !IsPrivateFolder(FolderOf(found.Path))) return found;
     struct stat recovery;
     if (::stat(found.Path.c_str(), &recovery) != 0) return found;
     const std::string settingsPath = RunSettingsPath();

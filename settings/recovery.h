@@ -38,7 +38,7 @@ std::string RecoveryText(const TSettingsRecord& record, const std::string& setti
 
 // Writes record into this run's recovery file (RecoveryPath()), its folders made with mode 0700 when
 // missing, replacing the file atomically. False with the errno value in *error when given (EINVAL when
-// this run has no recovery file).
+// this run has no recovery file, EACCES when its folder is another user's or others may write in it).
 bool WriteRecovery(const TSettingsRecord& record, int* error = nullptr);
 // Removes this run's recovery file; true when none is left.
 bool RemoveRecovery();
@@ -57,11 +57,11 @@ struct TRecovery {
     int Error = 0;          // Broken: the errno value of a failed read, else 0
 };
 
-// Looks for this run's recovery file and reads it. It is newer than the settings when the settings
-// file is still the one it was when the recovery file was written (or still missing); a save since
-// has replaced it. A file that cannot be read counts as stale when the settings file was modified
-// after it, else as broken. The record is read over start (the window as designed), and its window
-// placed on the screens as LoadSettings places a stored one.
+// Looks for this run's recovery file (none in a folder that is not the user's alone) and reads it. It is
+// newer than the settings when the settings file is still the one it was when the recovery file was written
+// (or still missing); a save since has replaced it. A file that cannot be read counts as stale when the
+// settings file was modified after it, else as broken. The record is read over start (the window as
+// designed), and its window placed on the screens as LoadSettings places a stored one.
 TRecovery FindRecovery(const TSettingsRecord& start);
 
 // Moves a broken recovery file out of the way, to its name with ".broken" appended (replacing an

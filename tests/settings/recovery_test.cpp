@@ -268,6 +268,22 @@ TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
         ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
 }
 
+// A folder that others may write in (or another user's) is neither read nor written: what lies there
+// may not be the user's chain, and the user's chain is nobody else's business.
+TEST_F(Recovery, AFolderOthersMayWriteIsNotUsed) {
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    Kill();
+    ASSERT_EQ(::chmod(recoveryFolder_.c_str(), 0777), 0);
+    TForm1& g = Start();
+    EXPECT_EQ(g.Inputs(), Stored());
+    dialogs_->AnswerInput(QStringLiteral("466"));
+    g.LabRP_U->Click();
+    EXPECT_FALSE(g.RecoveryWriter().WriteNow());
+    EXPECT_EQ(ReadFile(RecoveryFile()).find("U_RP=466"), std::string::npos);
+}
+
 // ---- Broken files ----
 
 struct BrokenCase {
