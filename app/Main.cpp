@@ -300,9 +300,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dp::ArrangeAlignedControls(this); // the bands the component table docks
-    // A size this window did not ask for (the user's, or the window manager's) is the size now; a
-    // maximised window keeps the outer size asked for until it returns to it.
-    if (isVisible() && event->size() != requestedClient_ && !isMaximized()) pendingOuter_ = QSize();
+    // A size this window did not ask for (the user's, or the window manager's) is the size now. A
+    // maximised window keeps the outer size asked for until it returns to it, and the maximised size
+    // may still come while the window manager brings the window back.
+    if (isMaximized())
+        maximizedClient_ = event->size();
+    else if (isVisible() && event->size() != requestedClient_ && event->size() != maximizedClient_)
+        pendingOuter_ = QSize();
     ApplyPendingOuterSize();
     RememberOuterFrame();
     if (isVisible()) recovery_.Changed();
@@ -319,10 +323,9 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && PanelSch != nullptr) ApplyThemeColors();
     if (event->type() == QEvent::WindowStateChange) {
-        // Back from the maximised state with the outer size still to be made: once the window manager
-        // has given the client area back the size it had (now, or with the next resizing), its frame
-        // is the normal one and the size can be corrected.
-        if (size() == requestedClient_) ApplyPendingOuterSize();
+        // Back from the maximised state with the outer size still to be made: corrected once the window
+        // manager has given the client area back the size it had (now, or with the next resizing).
+        ApplyPendingOuterSize();
         RememberOuterFrame();
         if (isVisible()) recovery_.Changed();
     }
@@ -477,8 +480,9 @@ void TForm1::ResizeClient(QSize size) {
 }
 
 void TForm1::ApplyPendingOuterSize() {
-    // A maximised window is sized by the window manager; the outer size waits for its return.
-    if (!pendingOuter_.isValid() || !isVisible() || isMaximized()) return;
+    // A maximised window is sized by the window manager; the outer size waits until the client area is
+    // back at the size this window asked for, which its normal frame is drawn around.
+    if (!pendingOuter_.isValid() || !isVisible() || isMaximized() || size() != requestedClient_) return;
     const QMargins frame = FrameMargins();
     if (frame.isNull()) return; // no frame reported (yet): the client area is the outer size
     const QSize outer = pendingOuter_;

@@ -283,6 +283,7 @@ private:
     bool applyingInputs_ = false;          // ApplyInputs selects radio buttons: no recalculation then
     QSize pendingOuter_;                   // outer size asked for and not yet confirmed with a known frame
     QSize requestedClient_;                // the client size this window last asked for
+    QSize maximizedClient_;                // the client size last seen while maximised
     QRect lastOuter_;                      // the outer frame last seen while the display lived
     QRect normalOuter_;                    // the outer frame last seen while not maximised
     QPoint askedPosition_;                 // where the outer frame was last asked to be

@@ -7,6 +7,7 @@
 #include "tests/support/row_names.h"
 #include "util/uStrUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -92,6 +93,8 @@ QProcessEnvironment ProgramEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // the point as the decimal separator
+    // Its recovery files in the test's folder (the current one), not the user's.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QDir::currentPath() + QStringLiteral("/state"));
     // In a sanitizer build the exit code must tell how the program ended, not what the toolkit leaks.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),

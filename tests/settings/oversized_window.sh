@@ -19,7 +19,7 @@ fail() {
 }
 
 start() {
-    (cd "$work" && QT_SCALE_FACTOR=2 XDG_STATE_HOME="$work/state" exec ./raschet-dp 2>>"$work/stderr") &
+    (cd "$work" && QT_SCALE_FACTOR=2 exec ./raschet-dp 2>>"$work/stderr") &
     pid=$!
     win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" --name "Расчет токов ДП" | head -1)
     [ -n "$win" ] || { echo "the window never appeared"; cat "$work/stderr"; exit 1; }
