@@ -12,7 +12,9 @@
 // cancelled one repaints the inputs over the results shown before it.
 //
 // Start-up reads the settings into a record (settings/app_settings.h) that the window applies once
-// (ApplySettings: the chain, the choices, the geometry), followed by one calculation.
+// (ApplySettings: the chain, the choices, the geometry), followed by one calculation. While the window
+// runs, every change of the state also goes to a recovery file (app/recovery_writer.h); a start after
+// an end that wrote no settings takes the chain from it as one undo step (Main_recovery.cpp).
 #include "app/long_calculation.h"
 #include "app/recovery_writer.h"
 #include "app/shutdown.h"

@@ -31,7 +31,8 @@ void TRecoveryWriter::StopTimer() {
 
 bool TRecoveryWriter::WriteNow() {
     StopTimer();
-    if (stopped_) return true;
+    // A window that never took the settings in is no run of the program: nothing to recover.
+    if (stopped_ || !stored_) return true;
     TSettingsRecord state = state_();
     if (state == stored_) {
         // Nothing to recover: an earlier state of this run (or of a run that ended without its

@@ -33,7 +33,8 @@ public:
     // The settings file holds stored now (read at start-up, or just written).
     void SetStored(const TSettingsRecord& stored);
     // Writes the state now (as the timer does): removes the file when the state is the stored one.
-    // False when the write failed. May run on any thread as the process ends.
+    // False when the write failed. Nothing is written before SetStored. May run on any thread as the
+    // process ends.
     bool WriteNow();
     // The settings file holds the state now (a clean end, or the session's data written): the
     // recovery file goes and nothing is pending. May run on any thread as the process ends.
