@@ -55,6 +55,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Form1 = this;
     undoStack_ = new QUndoStack(this);
     undoStack_->setUndoLimit(kUndoSteps);
+    // Every step done, undone or redone reaches the recovery file.
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { recovery_.Changed(); });
     InitPictures();
     setWindowTitle(QStringLiteral("Расчет токов ДП"));
     setFont(dp::ToQFont(TFont{}));
@@ -89,6 +91,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() {
     // The table reads this window's controls: it goes first, before the undo stack and controls it watches.
     delete chainTable_;
+    // The undo stack, a child, is cleared as it goes, after this window's members: it tells nobody.
+    undoStack_->disconnect(this);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -120,19 +124,7 @@ void TForm1::InitProgram() {
     UpdateNowText();
     State.NumRegs = 0;
     dp::ResetTable(State);
-    // The stored chain, choices and window are taken in at once; the chain is calculated once, with
-    // the choices it was stored with.
-    const dp::TLoadedSettings loaded = dp::LoadSettings(SettingsRecord());
-    ApplySettings(loaded.Record);
-    committed_ = Inputs();
-    undoStack_->clear();
-    if (loaded.ReadFailed) {
-        std::vector<std::string> lines;
-        dp::AddLog(State, lines, "Нет доступа к файлу INI !!!", false);
-        for (const std::string& line : lines) MemoLog->appendPlainText(QString::fromStdString(line));
-    }
-    MemoLog->clear();
-    const std::string error = CalculateAndPaint();
+    const std::string error = StartFromSettings();
     AskFileName = false;
     StartDir = QDir::currentPath();
     SaveDlg.InitialDir = StartDir;
@@ -203,6 +195,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormClose(QObject*) {
     const std::optional<dp::TSaveFailure> failure = SaveSettingsOnce();
     closed_ = true; // the program ends now: nothing after this close writes again
+    recovery_.Stop();
     // The user who closes the window learns once that this run's settings are not kept, and where
     // and why; the window then closes all the same. An end that no user asked for stays silent.
     if (failure && !closingWithoutUser_) {
@@ -220,10 +213,20 @@ void TForm1::CloseWithoutUser() {
 std::optional<dp::TSaveFailure> TForm1::SaveSettingsOnce() {
     if (closed_) return std::nullopt;
     dp::TSettingsRecord record = SettingsRecord();
-    if (savedSettings_ == record) return std::nullopt;
+    if (savedSettings_ == record) {
+        recovery_.Discard(record);
+        return std::nullopt;
+    }
     std::optional<dp::TSaveFailure> failure = dp::SaveSettings(record);
-    // A state whose write failed is not written: the next occasion tries again.
-    if (!failure) savedSettings_ = std::move(record);
+    if (failure) {
+        // A state whose write failed is not written: the next occasion tries again. Meanwhile it
+        // stays in the recovery file, where that can be written, for the next start to restore.
+        recovery_.WriteNow();
+    } else {
+        // The settings hold this state: a clean end leaves no recovery file.
+        recovery_.Discard(record);
+        savedSettings_ = std::move(record);
+    }
     return failure;
 }
 
@@ -302,21 +305,35 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dp::ArrangeAlignedControls(this); // the bands the component table docks
-    // A size this window did not ask for (the user's, or the window manager's) is the size now.
-    if (isVisible() && event->size() != requestedClient_) pendingOuter_ = QSize();
+    // A size this window did not ask for (the user's, or the window manager's) is the size now. A
+    // maximised window keeps the outer size asked for until it returns to it, and the maximised size
+    // may still come while the window manager brings the window back.
+    if (isMaximized())
+        maximizedClient_ = event->size();
+    else if (isVisible() && event->size() != requestedClient_ && event->size() != maximizedClient_)
+        pendingOuter_ = QSize();
     ApplyPendingOuterSize();
     RememberOuterFrame();
+    if (isVisible()) recovery_.Changed();
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     ApplyPendingOuterSize();
     RememberOuterFrame();
+    if (isVisible()) recovery_.Changed();
 }
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && PanelSch != nullptr) ApplyThemeColors();
+    if (event->type() == QEvent::WindowStateChange) {
+        // Back from the maximised state with the outer size still to be made: corrected once the window
+        // manager has given the client area back the size it had (now, or with the next resizing).
+        ApplyPendingOuterSize();
+        RememberOuterFrame();
+        if (isVisible()) recovery_.Changed();
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -350,16 +367,31 @@ void TForm1::ApplyInputs(const dp::TChainInputs& inputs) {
 }
 
 dp::TSettingsRecord TForm1::SettingsRecord() const {
+    // A maximised window stores the frame it returns to.
+    const bool maximized = isMaximized();
+    const QRect outer =
+        maximized && normalOuter_.isValid() ? normalOuter_ : QRect(Left(), Top(), Width(), Height());
     return {.Chain = Inputs(),
-            .Geometry = {.Left = Left(), .Top = Top(), .Width = Width(), .Height = Height()}};
+            .Geometry = {.Left = outer.left(),
+                         .Top = outer.top(),
+                         .Width = outer.width(),
+                         .Height = outer.height(),
+                         .Maximized = maximized}};
 }
 
 void TForm1::ApplySettings(const dp::TSettingsRecord& record) {
     ApplyInputs(record.Chain);
-    SetWidth(record.Geometry.Width);
-    SetHeight(record.Geometry.Height);
-    SetLeft(record.Geometry.Left);
-    SetTop(record.Geometry.Top);
+    ApplyGeometry(record.Geometry);
+}
+
+void TForm1::ApplyGeometry(const dp::TWindowGeometry& geometry) {
+    // The frame is the one the window returns to from the maximised state: set while not maximised.
+    if (isMaximized()) setWindowState(windowState() & ~Qt::WindowMaximized);
+    SetWidth(geometry.Width);
+    SetHeight(geometry.Height);
+    SetLeft(geometry.Left);
+    SetTop(geometry.Top);
+    if (geometry.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TForm1::SelectSourcePower(bool is75W) {
@@ -390,7 +422,10 @@ QMargins TForm1::FrameMargins() const {
 }
 
 void TForm1::RememberOuterFrame() {
-    if (!displayGone_) lastOuter_ = QRect(Left(), Top(), Width(), Height());
+    if (displayGone_) return;
+    lastOuter_ = QRect(Left(), Top(), Width(), Height());
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        normalOuter_ = lastOuter_;
 }
 
 bool TForm1::WindowPositionKnown() {
@@ -450,7 +485,9 @@ void TForm1::ResizeClient(QSize size) {
 }
 
 void TForm1::ApplyPendingOuterSize() {
-    if (!pendingOuter_.isValid() || !isVisible()) return;
+    // A maximised window is sized by the window manager; the outer size waits until the client area is
+    // back at the size this window asked for, which its normal frame is drawn around.
+    if (!pendingOuter_.isValid() || !isVisible() || isMaximized() || size() != requestedClient_) return;
     const QMargins frame = FrameMargins();
     if (frame.isNull()) return; // no frame reported (yet): the client area is the outer size
     const QSize outer = pendingOuter_;

@@ -12,8 +12,11 @@
 // cancelled one repaints the inputs over the results shown before it.
 //
 // Start-up reads the settings into a record (settings/app_settings.h) that the window applies once
-// (ApplySettings: the chain, the choices, the geometry), followed by one calculation.
+// (ApplySettings: the chain, the choices, the geometry), followed by one calculation. While the window
+// runs, every change of the state also goes to a recovery file (app/recovery_writer.h); a start after
+// an end that wrote no settings takes the chain from it as one undo step (Main_recovery.cpp).
 #include "app/long_calculation.h"
+#include "app/recovery_writer.h"
 #include "app/shutdown.h"
 #include "calc/regenerator.h"
 #include "calc/results.h"
@@ -149,8 +152,11 @@ public:
 
     // What the settings file stores of this window now.
     dp::TSettingsRecord SettingsRecord() const;
-    // Takes a settings record: its inputs, then its outer size and place. Nothing is recalculated.
+    // Takes a settings record: its inputs, then its outer size and place, and its maximised state (the
+    // size and place are then those it returns to). Nothing is recalculated.
     void ApplySettings(const dp::TSettingsRecord& record);
+    // Keeps the recovery file while the window runs (app/recovery_writer.h).
+    dp::TRecoveryWriter& RecoveryWriter() { return recovery_; }
     // The worker and progress window of long calculations.
     dp::TCalculationRunner& CalculationRunner() { return runner_; }
     // The window has been closed (its close wrote the settings): the program is ending.
@@ -288,6 +294,11 @@ private:
     // system reports a frame.
     void ApplyPendingOuterSize();
     void ResizeClient(QSize size);
+    // The outer size and place, then the maximised state.
+    void ApplyGeometry(const dp::TWindowGeometry& geometry);
+    // Start-up from the settings, or from the recovery file of a run that did not end cleanly; returns
+    // the error of the start-up calculation, else an empty text.
+    std::string StartFromSettings();
     // Notes the outer frame while the window system can still be asked for it.
     void RememberOuterFrame();
     // Whether the window system reports where the window is (X11 does, Wayland does not).
@@ -305,7 +316,9 @@ private:
     bool applyingInputs_ = false;          // ApplyInputs selects radio buttons: no recalculation then
     QSize pendingOuter_;                   // outer size asked for and not yet confirmed with a known frame
     QSize requestedClient_;                // the client size this window last asked for
+    QSize maximizedClient_;                // the client size last seen while maximised
     QRect lastOuter_;                      // the outer frame last seen while the display lived
+    QRect normalOuter_;                    // the outer frame last seen while not maximised
     QPoint askedPosition_;                 // where the outer frame was last asked to be
     std::atomic<bool> displayGone_{false}; // set by a save on the way out, on whichever thread runs it
     bool closed_ = false;                  // FormClose has run and written the settings
@@ -313,6 +326,7 @@ private:
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
+    dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
 };
 
 // The main window; set as soon as its construction starts.

@@ -1,8 +1,10 @@
 // Start-up of the main window with 200 stored regenerators, from creation to the first showing, and
-// the save of those settings; also a start-up from a 100 MB settings file. Runs offscreen unless
+// the save of those settings; also a start-up from a 100 MB settings file. The recovery file of 200
+// regenerators: its timed write while the program runs, and its reading at start-up. Runs offscreen unless
 // QT_QPA_PLATFORM names another platform.
 #include "app/Main.h"
 #include "settings/app_settings.h"
+#include "settings/recovery.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
@@ -42,8 +44,12 @@ public:
         path_ = dir_.filePath(QStringLiteral("raschet-dp.ini")).toStdString();
         std::ofstream(path_, std::ios::binary) << text;
         dp::SetSettingsPath(path_);
+        dp::SetRecoveryFolder(dir_.filePath(QStringLiteral("state")).toStdString());
     }
-    ~TSettingsFile() { dp::SetSettingsPath(std::string()); }
+    ~TSettingsFile() {
+        dp::SetRecoveryFolder(std::string());
+        dp::SetSettingsPath(std::string());
+    }
 
 private:
     QTemporaryDir dir_;
@@ -81,6 +87,32 @@ void BM_SaveSettings(benchmark::State& state) {
     delete form;
 }
 BENCHMARK(BM_SaveSettings)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// What the timer does after an edit: the record of the window, written to the recovery file.
+void BM_WriteRecovery(benchmark::State& state) {
+    const TSettingsFile file(ChainFile(static_cast<int>(state.range(0))));
+    TForm1* form = CreateMainWindow();
+    dp::TSettingsRecord record = form->SettingsRecord();
+    for (auto _ : state) {
+        record.Chain.U_RP ^= 1; // a new state each time, as an edit makes
+        if (!dp::WriteRecovery(record)) state.SkipWithError("the recovery file was not written");
+    }
+    delete form;
+}
+BENCHMARK(BM_WriteRecovery)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// What a start-up after a kill adds: finding, checking and reading the recovery file.
+void BM_FindRecovery(benchmark::State& state) {
+    const TSettingsFile file(ChainFile(static_cast<int>(state.range(0))));
+    TForm1* form = CreateMainWindow();
+    const dp::TSettingsRecord record = form->SettingsRecord();
+    if (!dp::WriteRecovery(record)) state.SkipWithError("the recovery file was not written");
+    for (auto _ : state) {
+        if (dp::FindRecovery(record).Kind != dp::TRecovery::TKind::Found) state.SkipWithError("not found");
+    }
+    delete form;
+}
+BENCHMARK(BM_FindRecovery)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

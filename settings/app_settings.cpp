@@ -108,15 +108,41 @@ QRect DesignedPlace(QSize designed) {
     return outer;
 }
 
-// The stored window where the user can reach and use it: a size clamped to the desktop, a place
-// clamped to what X11 can address, and the designed size on the primary screen when that is not
-// enough. Positions off the screen that leave enough of the window on one stay as stored.
-TWindowGeometry PlaceWindow(const TWindowGeometry& stored, QSize designed) {
-    const QSize largest = LargestWindow(designed);
-    QRect outer(ClampPosition(stored.Left), ClampPosition(stored.Top),
-                ClampSize(stored.Width, largest.width()), ClampSize(stored.Height, largest.height()));
-    if (!IsReachable(outer)) outer = DesignedPlace(designed);
-    return {.Left = outer.left(), .Top = outer.top(), .Width = outer.width(), .Height = outer.height()};
+// The screen a window of this outer frame is on: the one it overlaps most, else the primary one.
+const QScreen* ScreenOf(const QRect& outer) {
+    const QScreen* best = QGuiApplication::primaryScreen();
+    int bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = outer & screen->geometry();
+        const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+// A window asked for larger than the free area of its screen (the designed size at a large scale, a
+// size kept from a larger screen) is shrunk to that area and moved into it, so its title bar and its
+// close button are on the screen. A window that fits stays as it is.
+QRect FitToScreen(QRect outer, QSize asked) {
+    const QScreen* screen = ScreenOf(outer);
+    if (screen == nullptr) return outer;
+    const QRect free = screen->availableGeometry();
+    if (free.isEmpty() || (asked.width() <= free.width() && asked.height() <= free.height())) return outer;
+    outer.setSize(outer.size().boundedTo(free.size()));
+    outer.moveLeft(std::clamp(outer.left(), free.left(), free.right() + 1 - outer.width()));
+    outer.moveTop(std::clamp(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
+    return outer;
+}
+
+TWindowGeometry GeometryOf(const QRect& outer, bool maximized) {
+    return {.Left = outer.left(),
+            .Top = outer.top(),
+            .Width = outer.width(),
+            .Height = outer.height(),
+            .Maximized = maximized};
 }
 
 // The value of a key as the file gives it: its text parsed, or its default when it is missing or does
@@ -125,11 +151,27 @@ std::optional<TKeyValue> StoredValue(const TSettingKey& key, const std::string& 
     if (found) {
         if (std::optional<TKeyValue> value = ParseKeyText(key.Kind, text)) return value;
     }
-    if (key.Default) return TKeyValue(*key.Default);
+    if (key.Default) {
+        if (key.Kind == TKeyKind::Boolean) return TKeyValue(*key.Default != 0);
+        return TKeyValue(*key.Default);
+    }
     return std::nullopt;
 }
 
 } // namespace
+
+TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry& designed) {
+    const QSize designedSize(designed.Width, designed.Height);
+    const QSize largest = LargestWindow(designedSize);
+    QRect outer(ClampPosition(stored.Left), ClampPosition(stored.Top),
+                ClampSize(stored.Width, largest.width()), ClampSize(stored.Height, largest.height()));
+    QSize asked(stored.Width, stored.Height);
+    if (!IsReachable(outer)) {
+        outer = DesignedPlace(designedSize);
+        asked = designedSize;
+    }
+    return GeometryOf(FitToScreen(outer, asked), stored.Maximized);
+}
 
 std::string SettingsPathFor(const std::string& executable) {
     const std::size_t slash = executable.rfind('/');
@@ -192,9 +234,11 @@ TLoadedSettings LoadSettings(const TSettingsRecord& start) {
     if (loaded.ReadFailed) {
         // Nothing of the file is taken: the chain is never fed from 0 V or left empty.
         record.Chain.U_RP = TChainInputs{}.U_RP;
-        record.Geometry = start.Geometry;
+        const TWindowGeometry& g = start.Geometry;
+        const QRect outer(g.Left, g.Top, g.Width, g.Height);
+        record.Geometry = GeometryOf(FitToScreen(outer, outer.size()), g.Maximized);
     } else {
-        record.Geometry = PlaceWindow(record.Geometry, QSize(start.Geometry.Width, start.Geometry.Height));
+        record.Geometry = PlaceWindow(record.Geometry, start.Geometry);
     }
     // The solver needs a chain: a file that could not be read still leaves one regenerator.
     if (record.Chain.Regs.empty()) record.Chain.Regs.resize(1);

@@ -40,9 +40,17 @@ struct TLoadedSettings {
 // stored regenerators, each key missing from the file keeping the initial inputs, the source rating,
 // the choke and the window's outer size and place (its designed size on the primary screen when the
 // stored window would be smaller than usable or lie too far off every screen to be reached; the
-// designed outer size is start's). A missing file, section or key gives the default. The chain has
-// at least one regenerator.
+// designed outer size is start's; shrunk to the free area of its screen when larger: PlaceWindow),
+// and whether it was maximised. A missing file, section or key gives the default. The chain has at
+// least one regenerator.
 TLoadedSettings LoadSettings(const TSettingsRecord& start);
+
+// A stored window where the user can reach and use it: a size clamped to the desktop and a place to
+// what X11 can address; the designed size (designed's) centred on the primary screen when less than a
+// title bar's height over a hand's width of it would lie on a screen or it would be too small to use;
+// and a window larger than the free area of its screen shrunk to that area and moved into it. A window
+// that fits keeps its place, also partly off the screen. The maximised state is kept as stored.
+TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry& designed);
 
 // Reads the keys of the given sections from reader into record, each over the value record holds (a
 // Reg key: over regenerator n's inputs, once the count is read). False when the file could not be read.
@@ -58,7 +66,7 @@ struct TSetting {
 
 // Every key SaveSettings writes, in the order it writes them: COMMON (U_RP, NumRegs, P_RP, R_LRP),
 // REG1 ... REGn (RR_ENT, RR, RR_LEN, RR_DIA, RL_P each), and with the window's keys FSize (Width,
-// Height, Left, Top).
+// Height, Left, Top, Maximized).
 std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWindow = true);
 
 // Writes the record into the settings file, keeping every other line of it (the user's own file

@@ -61,7 +61,8 @@ template <auto Member> TKeyValue GetGeometry(const TSettingsRecord& r, int) {
     return r.Geometry.*Member;
 }
 template <auto Member> void SetGeometry(TSettingsRecord& r, int, const TKeyValue& v) {
-    r.Geometry.*Member = std::get<int32_t>(v);
+    using T = std::remove_cvref_t<decltype(TWindowGeometry{}.*Member)>;
+    r.Geometry.*Member = std::get<T>(v);
 }
 
 template <auto Member> TKeyValue GetReg(const TSettingsRecord& r, int n) {
@@ -99,6 +100,9 @@ const TSettingKey kKeys[] = {
      &SetGeometry<&TWindowGeometry::Height>},
     {Window, "Left", Integer, 0, &GetGeometry<&TWindowGeometry::Left>, &SetGeometry<&TWindowGeometry::Left>},
     {Window, "Top", Integer, 0, &GetGeometry<&TWindowGeometry::Top>, &SetGeometry<&TWindowGeometry::Top>},
+    // Written after the four keys older versions know, which read past it.
+    {Window, "Maximized", Boolean, 0, &GetGeometry<&TWindowGeometry::Maximized>,
+     &SetGeometry<&TWindowGeometry::Maximized>},
 };
 
 } // namespace

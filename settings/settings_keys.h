@@ -12,12 +12,14 @@
 
 namespace dp {
 
-// The window's outer frame on the screen, as the settings store it.
+// The window's outer frame on the screen, as the settings store it. A maximised window keeps the
+// frame it has when it is not maximised (its normal geometry).
 struct TWindowGeometry {
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Width = 0;
     int32_t Height = 0;
+    bool Maximized = false;
     bool operator==(const TWindowGeometry&) const = default;
 };
 
@@ -51,7 +53,7 @@ struct TSettingKey {
 };
 
 // The keys in the order they are written: COMMON (U_RP, NumRegs, P_RP, R_LRP), then per regenerator
-// RR_ENT, RR, RR_LEN, RR_DIA, RL_P, then FSize (Width, Height, Left, Top).
+// RR_ENT, RR, RR_LEN, RR_DIA, RL_P, then FSize (Width, Height, Left, Top, Maximized).
 std::span<const TSettingKey> SettingKeys();
 
 // Calls visit(key, n) for every key of the file in the order of SettingKeys(): the common keys (n 0),

@@ -7,6 +7,7 @@
 #include "tests/support/row_names.h"
 #include "util/uStrUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -92,6 +93,8 @@ QProcessEnvironment ProgramEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // the point as the decimal separator
+    // Its recovery files in the test's folder (the current one), not the user's.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), QDir::currentPath() + QStringLiteral("/state"));
     // In a sanitizer build the exit code must tell how the program ended, not what the toolkit leaks.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -137,7 +140,8 @@ TEST_P(ProgramEndedBySignal, WritesTheSettingsAndExitsNormally) {
     EXPECT_THAT(saved, HasSubstr("[COMMON]\nU_RP=400\nNumRegs=3\nP_RP=150\nR_LRP=16\n"));
     EXPECT_THAT(saved, HasSubstr("[REG2]\nRL_P=7.5\nRR_ENT=1\nRR=256\nRR_LEN=10\nRR_DIA=1.2\n"));
     EXPECT_THAT(saved, HasSubstr("[REG3]\nRR_ENT=1\nRR=256\nRR_LEN=10\nRR_DIA=1.2\nRL_P=5.5\n"));
-    EXPECT_THAT(saved, HasSubstr("[FSize]\nWidth=834\nHeight=478\nLeft=0\nTop=0"));
+    // The designed window, narrowed to the offscreen platform's 800 x 800 screen.
+    EXPECT_THAT(saved, HasSubstr("[FSize]\nWidth=800\nHeight=478\nLeft=0\nTop=0\nMaximized=0\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramEndedBySignal,

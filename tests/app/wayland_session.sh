@@ -26,6 +26,7 @@ trap 'exit 1' INT TERM
 # The compositor's sockets live in a runtime folder only its user may enter.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_STATE_HOME="$work/state" # the program's recovery files
 export WAYLAND_DISPLAY=wayland-test
 export QT_QPA_PLATFORM=wayland
 unset DISPLAY

@@ -15,6 +15,7 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state" # the program's recovery files
 cp "$program" "$work/raschet-dp"
 printf '[FSize]\r\nWidth=900\r\nHeight=600\r\nLeft=100\r\nTop=50\r\n' >"$work/raschet-dp.ini"
 expected="100,50 900x600"

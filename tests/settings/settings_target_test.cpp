@@ -142,11 +142,12 @@ TEST_F(SettingsWithoutWindow, SaveWritesWhatTheTargetHoldsAndALoadReadsItBack) {
     record.Chain.Choke = TChoke::None;
     record.Geometry.Left = 12;
     record.Geometry.Top = -7;
+    record.Geometry.Maximized = true;
     SaveSettings(record);
     EXPECT_EQ(ReadIni(), "[COMMON]\nU_RP=410\nNumRegs=2\nP_RP=150\nR_LRP=0\n"
                          "[REG1]\nRR_ENT=1\nRR=256\nRR_LEN=10\nRR_DIA=1,2\nRL_P=5,5\n"
                          "[REG2]\nRR_ENT=0\nRR=256\nRR_LEN=10\nRR_DIA=0,9\nRL_P=5,5\n"
-                         "[FSize]\nWidth=834\nHeight=478\nLeft=12\nTop=-7\n");
+                         "[FSize]\nWidth=834\nHeight=478\nLeft=12\nTop=-7\nMaximized=1\n");
 
     EXPECT_EQ(LoadSettings(Designed()).Record, record);
 }

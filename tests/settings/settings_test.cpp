@@ -94,7 +94,7 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndClosingWritesEveryKeyInOrder) {
     EXPECT_THAT(Lines(ReadIni()),
                 ElementsAre("[COMMON]", "U_RP=370", "NumRegs=1", "P_RP=150", "R_LRP=16", "[REG1]", "RR_ENT=1",
                             "RR=256", "RR_LEN=10", "RR_DIA=1,2", "RL_P=5,5", "[FSize]", "Width=834",
-                            "Height=478", "Left=0", "Top=0"));
+                            "Height=478", "Left=0", "Top=0", "Maximized=0"));
 }
 
 TEST_F(SettingsTest, ValuesWrittenAreReadBackUnchanged) {
@@ -318,9 +318,9 @@ TEST_F(SettingsTest, GeometryIsTheOuterFramesAndSurvivesRestarts) {
         EXPECT_EQ(f.size(), QSize(1000 - m.left() - m.right(), 700 - m.top() - m.bottom()));
         f.close();
         EXPECT_THAT(Lines(ReadIni()),
-                    ElementsAre("[FSize]", "Width=1000", "Height=700", "Left=40", "Top=-30", "[COMMON]",
-                                "U_RP=370", "NumRegs=1", "P_RP=150", "R_LRP=16", "[REG1]", "RR_ENT=1",
-                                "RR=256", "RR_LEN=10", "RR_DIA=1,2", "RL_P=5,5"))
+                    ElementsAre("[FSize]", "Width=1000", "Height=700", "Left=40", "Top=-30", "Maximized=0",
+                                "[COMMON]", "U_RP=370", "NumRegs=1", "P_RP=150", "R_LRP=16", "[REG1]",
+                                "RR_ENT=1", "RR=256", "RR_LEN=10", "RR_DIA=1,2", "RL_P=5,5"))
             << cycle;
     }
 }

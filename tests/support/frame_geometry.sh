@@ -47,13 +47,15 @@ framed_display() {
 }
 
 # x11_test_begin: skips the test (status 77) unless the X tools are installed; makes the test's own
-# folder $work and, at exit, ends the program $pid, the window manager and the X server, runs the
-# test's own x11_test_cleanup if it has one, and removes the folder.
+# folder $work (also the programs' state folder, for their recovery files) and, at exit, ends the
+# program $pid, the window manager and the X server, runs the test's own x11_test_cleanup if it has
+# one, and removes the folder.
 x11_test_begin() {
     for tool in Xvfb openbox xdotool xwininfo; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
     done
     work=$(mktemp -d)
+    export XDG_STATE_HOME="$work/state"
     xvfb=""
     wm=""
     pid=""

@@ -2,7 +2,8 @@
 // The fixture of the tests that start a main window. Everything the window reads or changes for the
 // whole process is set for the test alone:
 //   - a temporary folder of its own, the current folder for the test's duration,
-//   - the settings file in that folder,
+//   - the settings file in that folder, and the recovery files in a folder of their own beside it
+//     (so a test's folder holds only what the test put there and the settings),
 //   - the decimal comma (the locale the program is made for),
 //   - scripted dialogs (ScriptedDialogs or a test's own kind of them), so nothing waits for a user,
 //   - the default error reporter and step runner, which a test may replace.
@@ -14,6 +15,7 @@
 #include "app/long_calculation.h"
 #include "app/uAbout.h"
 #include "tests/support/scoped_error_reporter.h"
+#include "tests/support/scoped_recovery_folder.h"
 #include "tests/support/scoped_separator.h"
 #include "tests/support/scoped_settings_path.h"
 #include "tests/support/scripted_dialogs.h"
@@ -71,6 +73,9 @@ protected:
     TempFolder folder_{TempFolder::Use::AsCurrent};
     const std::string settingsFile_ = folder_.File("raschet-dp.ini");
     ScopedSettingsPath settingsPath_{settingsFile_};
+    TempFolder stateFolder_;
+    const std::string recoveryFolder_ = stateFolder_.File("raschet-dp");
+    ScopedRecoveryFolder recoveryFolderScope_{recoveryFolder_};
     ScopedDecimalSeparator separator_{','};
     ScopedErrorReporter errorReporter_;
     ScopedStepRunner stepRunner_;

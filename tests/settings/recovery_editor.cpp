@@ -1,0 +1,168 @@
+// A user who never stops editing, for the kill tests of the recovery file: the main window started as
+// the program starts it, on the settings file given, then a seeded random sequence of edits through
+// the window's own handlers and dialogs ("+", "-", a value typed into each kind of input dialog, the
+// radio buttons, undo and redo), one every 20 to 80 ms, until the process is killed. The sequence
+// depends on the seed alone; only where the kill cuts it is left to chance.
+//
+// Standard output gets "ready <chain>" once the window has started and "edit <n> <chain>" after each
+// edit, flushed at once: the chain as the settings store it (the window's keys aside).
+//
+// Usage: recovery_editor SETTINGS SEED   (the state folder from XDG_STATE_HOME, as the program's)
+#include "app/Main.h"
+#include "controls/controls.h"
+#include "controls/dialogs.h"
+#include "settings/app_settings.h"
+#include "util/uStrUtils.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <string>
+
+namespace {
+
+// Answers the input dialogs with the texts queued for them; anything else is a fault of the run.
+class TAnswers final : public dp::IDialogs {
+public:
+    std::deque<QString> answers;
+
+    QString InputQuery(const QString&, const QString&, const QString& prefill) override {
+        if (answers.empty()) Fail("an input dialog that was not expected");
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer.isNull() ? prefill : answer;
+    }
+    void MessageBox(const QString& text, const QString&, dp::TMsgIcon) override {
+        Fail(("a message: " + text.toStdString()).c_str());
+    }
+    std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override {
+        Fail("a save dialog");
+        return std::nullopt;
+    }
+    std::optional<QString> ExportFileName(QWidget*, const QString&, const QString&, const QString&,
+                                          const QString&) override {
+        Fail("an export dialog");
+        return std::nullopt;
+    }
+    bool PrinterSetup(QPrinter&, QWidget*) override {
+        Fail("a printer dialog");
+        return false;
+    }
+    std::optional<int> InputNumber(QWidget*, const QString&, const QString&, int, int, int) override {
+        Fail("a number dialog");
+        return std::nullopt;
+    }
+    void ShowModal(QDialog&) override { Fail("a modal window"); }
+    void Sleep(int) override {}
+
+private:
+    [[noreturn]] static void Fail(const char* what) {
+        std::fprintf(stderr, "recovery_editor: %s\n", what);
+        std::_Exit(3);
+    }
+};
+
+std::string ChainText(const TForm1& form) {
+    std::string text;
+    for (const dp::TSetting& s : dp::SettingsToWrite({.Chain = form.Inputs()}, false))
+        text += s.section + '/' + s.key + '=' + s.value + ';';
+    return text;
+}
+
+class TEditor {
+public:
+    TEditor(TForm1& form, TAnswers& answers, uint64_t seed) : form_(form), answers_(answers), random_(seed) {}
+
+    void Start() {
+        std::printf("ready %s\n", ChainText(form_).c_str());
+        std::fflush(stdout);
+        Next();
+    }
+
+private:
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<uint64_t>(n)); }
+    QString Number(int lo, int hi) { return QString::number(lo + Pick(hi - lo + 1)); }
+
+    void Next() {
+        QTimer::singleShot(20 + Pick(61), &form_, [this] {
+            Edit();
+            std::printf("edit %d %s\n", ++edits_, ChainText(form_).c_str());
+            std::fflush(stdout);
+            Next();
+        });
+    }
+
+    void Edit() {
+        TForm1& f = form_;
+        const auto reg = [&]() -> dp::TRegenerator& {
+            return f.State.Regs[static_cast<size_t>(1 + Pick(f.State.NumRegs))];
+        };
+        switch (Pick(10)) {
+        case 0:
+            f.ButADD->Click();
+            break;
+        case 1:
+            f.ButDel->Click();
+            break;
+        case 2:
+            answers_.answers.push_back(Number(0, 3000));
+            reg().LabR->Click();
+            break;
+        case 3:
+            answers_.answers.push_back(Number(1, 30) + u',' + Number(0, 9));
+            reg().LabRL_P->Click();
+            break;
+        case 4:
+            answers_.answers.push_back(Number(1, 40));
+            answers_.answers.push_back(QStringLiteral("0,") + Number(5, 14));
+            reg().LabR_L->Click();
+            break;
+        case 5:
+            answers_.answers.push_back(Number(100, 3000));
+            f.LabRP_U->Click();
+            break;
+        case 6:
+            (Pick(2) ? f.ch75W : f.ch150W)->click();
+            break;
+        case 7:
+            (Pick(2) ? f.chR_LRP_24 : f.chR_LRP_16)->click();
+            break;
+        case 8:
+            f.EditUndo(&f);
+            break;
+        default:
+            f.EditRedo(&f);
+            break;
+        }
+    }
+
+    TForm1& form_;
+    TAnswers& answers_;
+    std::mt19937_64 random_;
+    int edits_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SETTINGS SEED\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    dp::SetDecimalSeparator(',');
+    dp::SetSettingsPath(argv[1]);
+    TAnswers answers;
+    dp::SetDialogs(&answers);
+    dp::InstallErrorBoxReporter();
+    TForm1* form = CreateMainWindow();
+    form->show();
+    TEditor editor(*form, answers, std::strtoull(argv[2], nullptr, 10));
+    editor.Start();
+    return QApplication::exec();
+}

@@ -1,0 +1,357 @@
+// The recovery file: written shortly after every change of the state, removed when the settings hold
+// the state, restored from by a start after an end that wrote no settings (one undo step back to the
+// settings as stored), kept apart per settings file, and never restored from when broken.
+#include "app/shutdown.h"
+#include "controls/controls.h"
+#include "settings/recovery.h"
+#include "tests/settings/settings_fixture.h"
+#include "tests/support/row_names.h"
+#include "util/atomic_file.h"
+
+#include <QPlainTextEdit>
+#include <QUndoStack>
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dp::test {
+namespace {
+
+using dp::test::PrintTo;
+namespace fs = std::filesystem;
+
+// ---- Where the files live ----
+
+struct StateFolderCase {
+    const char* name;
+    const char* xdgStateHome;
+    const char* home;
+    std::string folder;
+};
+
+class UserStateFolderFrom : public ::testing::TestWithParam<StateFolderCase> {};
+
+TEST_P(UserStateFolderFrom, TheEnvironment) {
+    EXPECT_EQ(UserStateFolder(GetParam().xdgStateHome, GetParam().home), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserStateFolderFrom,
+    ::testing::Values(StateFolderCase{"XdgStateHome", "/x/state//", "/home/u", "/x/state"},
+                      StateFolderCase{"RelativeXdgStateHomeIsIgnored", "state", "/home/u",
+                                      "/home/u/.local/state"},
+                      StateFolderCase{"Home", nullptr, "/home/u/", "/home/u/.local/state"},
+                      StateFolderCase{"RootAsHome", "", "/", "/.local/state"},
+                      StateFolderCase{"Neither", nullptr, "home", ""}),
+    dp::test::RowNames());
+
+TEST(RecoveryPathFor, NamesTheSettingsFileAndAHashOfItsPath) {
+    const std::string a = RecoveryPathFor("/a/raschet-dp.ini", "/state/raschet-dp/");
+    const std::string b = RecoveryPathFor("/b/raschet-dp.ini", "/state/raschet-dp");
+    EXPECT_TRUE(std::regex_match(a, std::regex("/state/raschet-dp/raschet-dp-[0-9a-f]{16}\\.ini"))) << a;
+    EXPECT_TRUE(std::regex_match(b, std::regex("/state/raschet-dp/raschet-dp-[0-9a-f]{16}\\.ini"))) << b;
+    EXPECT_NE(a, b);
+    // One file, however its path is spelled.
+    EXPECT_EQ(RecoveryPathFor("/a/x/../raschet-dp.ini", "/state/raschet-dp"), a);
+    const TempFolder current(TempFolder::Use::AsCurrent);
+    EXPECT_EQ(RecoveryPathFor("raschet-dp.ini", "/state/raschet-dp"),
+              RecoveryPathFor(current.File("raschet-dp.ini"), "/state/raschet-dp"));
+    EXPECT_EQ(RecoveryPathFor("/a/raschet-dp.ini", ""), "");
+}
+
+// ---- Through the window ----
+
+class Recovery : public SettingsTest {
+protected:
+    // The stored chain of every test: 400 V, two regenerators, 75 W.
+    void SetUp() override { WriteIni("[COMMON]\nU_RP=400\nNumRegs=2\nP_RP=75\n"); }
+
+    static bool Exists(const std::string& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0;
+    }
+    static std::string RecoveryFile() { return RecoveryPath(); }
+
+    // Edits as the user makes them: the supply voltage typed, and a regenerator added.
+    void Edit(TForm1& f, int voltage) {
+        dialogs_->AnswerInput(QString::number(voltage));
+        f.LabRP_U->Click();
+        f.ButADD->Click();
+    }
+
+    // The program ends without writing its settings (a kill, a crash): the window is gone, nothing ran.
+    void Kill() { form_.reset(); }
+
+    // Starts as the program starts, counting the calculations the start-up paints.
+    TForm1& StartCounting() {
+        form_.reset();
+        form_ = std::make_unique<TForm1>();
+        paintings_ = 0;
+        QObject::connect(form_.get(), &TForm1::ResultsPainted, [this] { ++paintings_; });
+        form_->FormCreate(form_.get());
+        return *form_;
+    }
+
+    QString LastLogLine() const {
+        const QStringList lines = form_->MemoLog->toPlainText().split(u'\n');
+        return lines.isEmpty() ? QString() : lines.back();
+    }
+
+    TChainInputs Stored() {
+        TChainInputs stored;
+        stored.U_RP = 400;
+        stored.Regs.resize(2);
+        stored.Is75W = true;
+        return stored;
+    }
+
+    int paintings_ = 0;
+};
+
+TEST_F(Recovery, AnEditIsWrittenWithinASecondAndAStartAfterAKillRestoresItAsOneStep) {
+    TForm1& f = Start();
+    Edit(f, 444);
+    const TChainInputs edited = f.Inputs();
+    ASSERT_NE(edited, Stored());
+    // The write waits for the timer: the burst of two edits is written once.
+    EXPECT_FALSE(Exists(RecoveryFile()));
+    ASSERT_TRUE(ProcessEventsUntil([] { return Exists(RecoveryFile()); }));
+    struct stat st;
+    ASSERT_EQ(::stat(recoveryFolder_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    Kill();
+
+    TForm1& g = StartCounting();
+    EXPECT_EQ(paintings_, 1) << "the start-up calculates once";
+    EXPECT_EQ(g.Inputs(), edited);
+    EXPECT_TRUE(g.ShownResults()->Finished());
+    EXPECT_EQ(g.ShownResults()->U_RP, 444);
+    EXPECT_TRUE(LastLogLine().endsWith(
+        QString::fromUtf8("  Восстановлено после сбоя; Ctrl+Z вернет сохраненные настройки")))
+        << LastLogLine().toStdString();
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    ASSERT_EQ(g.UndoStack()->count(), 1);
+    EXPECT_EQ(g.UndoStack()->text(0), QString::fromUtf8("Восстановление после сбоя"));
+
+    // One undo returns to the settings as stored, calculated.
+    g.EditUndo(&g);
+    EXPECT_EQ(g.Inputs(), Stored());
+    EXPECT_EQ(g.ShownResults()->U_RP, 400);
+    EXPECT_EQ(paintings_, 2);
+    g.close();
+    EXPECT_NE(ReadIni().find("U_RP=400"), std::string::npos);
+    EXPECT_FALSE(Exists(RecoveryFile())) << "a clean end leaves no recovery file";
+}
+
+TEST_F(Recovery, IsRemovedWhenTheSettingsHoldTheState) {
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    ASSERT_TRUE(Exists(RecoveryFile()));
+    // Every edit undone: the stored state needs no recovery.
+    f.EditUndo(&f);
+    f.EditUndo(&f);
+    ASSERT_EQ(f.Inputs(), Stored());
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    EXPECT_FALSE(Exists(RecoveryFile()));
+
+    f.EditRedo(&f);
+    ASSERT_TRUE(ProcessEventsUntil([] { return Exists(RecoveryFile()); }));
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(Exists(RecoveryFile()));
+    EXPECT_NE(ReadIni().find("U_RP=444"), std::string::npos);
+
+    // Nothing to restore at the next start.
+    TForm1& g = Start();
+    EXPECT_EQ(g.State.U_RP, 444);
+    EXPECT_EQ(g.UndoStack()->count(), 0);
+    EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("Восстановлено")));
+}
+
+// The window's place and size are part of the state: moved, it is written; the next start puts it
+// back there, which is no step and no line of the log since the chain is the stored one.
+TEST_F(Recovery, AWindowMovedIsWrittenAndPutBackSilently) {
+    TForm1& f = Start();
+    ShowAndSettle();
+    f.move(120, 90);
+    ASSERT_TRUE(ProcessEventsUntil([] { return Exists(RecoveryFile()); }));
+    Kill();
+    TForm1& g = Start();
+    EXPECT_EQ(QPoint(g.Left(), g.Top()), QPoint(120, 90));
+    EXPECT_EQ(g.UndoStack()->count(), 0);
+    EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("сбоя")));
+}
+
+// A termination signal closes the window the normal way: the settings are written, the recovery
+// file goes.
+TEST_F(Recovery, ASignalEndsCleanly) {
+    InstallShutdownHandlers(MainWindowShutdownActions());
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    ASSERT_TRUE(Exists(RecoveryFile()));
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return f.Closed(); }));
+    EXPECT_FALSE(Exists(RecoveryFile()));
+    EXPECT_NE(ReadIni().find("U_RP=444"), std::string::npos);
+}
+
+// A close whose settings write fails leaves the last edits in the recovery file, even those made
+// after its last timed write, and the next start restores them.
+TEST_F(Recovery, AFailedCloseSaveLeavesTheEditsForTheNextStart) {
+    ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    dialogs_->AnswerInput(QStringLiteral("455"));
+    f.LabRP_U->Click();
+    const TChainInputs edited = f.Inputs();
+    f.close();
+    ASSERT_EQ(dialogs_->Messages().size(), 1u) << "the failed save is reported";
+    ASSERT_TRUE(Exists(RecoveryFile()));
+
+    TForm1& g = Start();
+    EXPECT_EQ(g.Inputs(), edited);
+    g.EditUndo(&g);
+    EXPECT_EQ(g.Inputs(), Stored());
+}
+
+// Two programs on two settings files: two recovery files, each start restores its own.
+TEST_F(Recovery, TwoSettingsFilesKeepTwoRecoveryFiles) {
+    const std::string other = folder_.File("other.ini");
+    WriteFile(other, "[COMMON]\nU_RP=400\nNumRegs=2\nP_RP=75\n");
+    for (const auto& [path, voltage] : {std::pair{settingsFile_, 444}, std::pair{other, 555}}) {
+        SetSettingsPath(path);
+        TForm1& f = Start();
+        Edit(f, voltage);
+        ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+        Kill();
+    }
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(recoveryFolder_))
+        files.push_back(entry.path().filename().string());
+    EXPECT_THAT(files, ::testing::UnorderedElementsAre(::testing::StartsWith("raschet-dp-"),
+                                                       ::testing::StartsWith("other-")));
+
+    for (const auto& [path, voltage] : {std::pair{settingsFile_, 444}, std::pair{other, 555}}) {
+        SetSettingsPath(path);
+        EXPECT_EQ(Start().State.U_RP, voltage) << path;
+    }
+    SetSettingsPath(settingsFile_);
+}
+
+// The settings file written after the recovery file (a run that ended cleanly but could not remove
+// it, or a hand-edited file): the settings are newer, also within the same tick of the file clock.
+TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    Kill();
+    // Replaced as the program saves it, with the very same text.
+    ASSERT_TRUE(ReplaceFileAtomically(settingsFile_, ReadIni()));
+
+    TForm1& g = Start();
+    EXPECT_EQ(g.Inputs(), Stored());
+    EXPECT_EQ(g.UndoStack()->count(), 0);
+    EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("сбоя")));
+    // The first timed write after a change replaces it with this run's state.
+    dialogs_->AnswerInput(QStringLiteral("466"));
+    g.LabRP_U->Click();
+    ASSERT_TRUE(
+        ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
+}
+
+// A folder that others may write in (or another user's) is neither read nor written: what lies there
+// may not be the user's chain, and the user's chain is nobody else's business.
+TEST_F(Recovery, AFolderOthersMayWriteIsNotUsed) {
+    TForm1& f = Start();
+    Edit(f, 444);
+    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+    Kill();
+    ASSERT_EQ(::chmod(recoveryFolder_.c_str(), 0777), 0);
+    TForm1& g = Start();
+    EXPECT_EQ(g.Inputs(), Stored());
+    dialogs_->AnswerInput(QStringLiteral("466"));
+    g.LabRP_U->Click();
+    EXPECT_FALSE(g.RecoveryWriter().WriteNow());
+    EXPECT_EQ(ReadFile(RecoveryFile()).find("U_RP=466"), std::string::npos);
+}
+
+// ---- Broken files ----
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const std::string& path)> spoil; // spoils a valid recovery file at path
+};
+
+void Replace(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(path);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    WriteFile(path, text);
+}
+
+class BrokenRecovery : public Recovery, public ::testing::WithParamInterface<BrokenCase> {};
+
+// A broken file is never restored from and never blocks the start: the stored chain comes, the log
+// says the edits were not restored, and the file is kept apart for the user to look at.
+TEST_P(BrokenRecovery, IsSetAsideAndTheStoredChainStarts) {
+    {
+        TForm1& f = Start();
+        Edit(f, 444);
+        ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+        Kill();
+    }
+    const std::string path = RecoveryFile();
+    GetParam().spoil(path);
+
+    TForm1& g = StartCounting();
+    EXPECT_EQ(paintings_, 1);
+    EXPECT_EQ(g.Inputs(), Stored());
+    EXPECT_EQ(g.UndoStack()->count(), 0);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_TRUE(LastLogLine().endsWith(QString::fromStdString(
+        "  Изменения после сбоя не восстановлены: файл восстановления поврежден (сохранен как " + path +
+        ".broken)")))
+        << LastLogLine().toStdString();
+    EXPECT_TRUE(Exists(path + ".broken"));
+    EXPECT_FALSE(Exists(path));
+    // This run keeps its own state as usual.
+    dialogs_->AnswerInput(QStringLiteral("466"));
+    g.LabRP_U->Click();
+    ASSERT_TRUE(g.RecoveryWriter().WriteNow());
+    Kill();
+    EXPECT_EQ(Start().State.U_RP, 466);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenRecovery,
+    ::testing::Values(
+        BrokenCase{"ValueChanged", [](const std::string& p) { Replace(p, "U_RP=444", "U_RP=445"); }},
+        BrokenCase{"CutShort", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 120), 0); }},
+        BrokenCase{"ChecksumRemoved", [](const std::string& p) { Replace(p, "Sum=", "Summe="); }},
+        BrokenCase{"Empty", [](const std::string& p) { WriteFile(p, ""); }},
+        BrokenCase{"TooLarge", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 2 << 20), 0); }},
+        BrokenCase{"Folder",
+                   [](const std::string& p) {
+                       fs::remove(p);
+                       fs::create_directory(p);
+                   }},
+        // Opening a pipe for reading would wait for a writer.
+        BrokenCase{"Pipe",
+                   [](const std::string& p) {
+                       fs::remove(p);
+                       ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+                   }}),
+    dp::test::RowNames());
+
+} // namespace
+} // namespace dp::test
