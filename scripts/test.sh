@@ -25,13 +25,27 @@ phase() {
 phase "format"
 scripts/check-format.sh
 
+# A failed run is followed by the failed tests once more, one at a time, with their output: that output
+# then ends the log (where a truncated log still shows it), and a test that fails only beside others
+# shows as one. The phase fails either way.
 run_ctest() { # build-dir [ctest args...]
     local dir=$1
     shift
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE xvfb "$@"
-    if ctest --test-dir "$dir" -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -L xvfb "$@"
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE xvfb "$@" || status=$?
+    if ((status != 0)); then
+        echo "== the failed tests once more, alone:"
+        ctest --test-dir "$dir" --output-on-failure --rerun-failed -LE xvfb "$@" || true
     fi
+    if ctest --test-dir "$dir" -N -L xvfb | grep -q 'Total Tests: [1-9]'; then
+        local xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+        if ! "${xvfb[@]}" ctest --test-dir "$dir" --output-on-failure -L xvfb "$@"; then
+            status=1
+            echo "== the failed tests once more, alone:"
+            "${xvfb[@]}" ctest --test-dir "$dir" --output-on-failure --rerun-failed -L xvfb "$@" || true
+        fi
+    fi
+    return "$status"
 }
 
 phase "normal build"
