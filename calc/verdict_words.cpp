@@ -86,10 +86,12 @@ std::string FeedingVoltagesText(const TFeedingVoltages& v) {
     case TAbove::StaysFed:
         // The search reaches the highest voltage the field accepts: every higher voltage that can be
         // entered feeds, which says more than the bare figure.
-        text += v.Top == std::numeric_limits<int32_t>::max()
-                    ? " Питание остается возможным при любом большем напряжении, вплоть до наибольшего, которое "
-                      "можно ввести (" + top + ")."
-                    : " Питание остается возможным при любом напряжении до " + top + ".";
+        text +=
+            v.Top == std::numeric_limits<int32_t>::max()
+                ? " Питание остается возможным при любом большем напряжении, вплоть до наибольшего, которое "
+                  "можно ввести (" +
+                      top + ")."
+                : " Питание остается возможным при любом напряжении до " + top + ".";
         break;
     case TAbove::StopsAt:
         text += " Начиная с " + std::to_string(v.FirstUnfedAbove) +
@@ -131,7 +133,7 @@ std::string MoreText(const TMoreRegenerators& m, int32_t U_RP, int64_t rating) {
     // "21 регенератор, такой же", "7 регенераторов, таких же": the words agree with the count.
     const auto like = [](int count) {
         return RegeneratorsWord(count) == "регенератор" ? std::string(", такой же, как последний")
-                                                       : std::string(", таких же, как последний");
+                                                        : std::string(", таких же, как последний");
     };
     switch (m.Outcome) {
     case TOutcome::Refused:
@@ -195,8 +197,8 @@ std::string WhyNotFed(const TFeedVerdict& v, int64_t rating) {
         add("уже на первом шаге расчета цепочке нужно " + VoltsText(v.U_Calc) + ", больше " +
             std::to_string(v.U_RP) + " В");
     if (v.Limits.CurrentBroken)
-        add("ток источника " + MilliamperesText(v.SupplyCurrent) + " больше " + std::to_string(kCurrentLimit_mA) +
-            " мА");
+        add("ток источника " + MilliamperesText(v.SupplyCurrent) + " больше " +
+            std::to_string(kCurrentLimit_mA) + " мА");
     return why;
 }
 
@@ -211,15 +213,16 @@ std::vector<std::string> LimitLines(const TResults& results) {
     const double mA = results.SupplyCurrent * 1000.0;
     std::vector<std::string> lines;
     if (v.VoltageBroken)
-        lines.push_back("Напряжение: уже на первом шаге расчета цепочке нужно " + VoltsText(results.U_Calc) + ", " +
-                        Excess(results.U_Calc - results.U_RP, 1, "В") + " больше напряжения ДП " +
+        lines.push_back("Напряжение: уже на первом шаге расчета цепочке нужно " + VoltsText(results.U_Calc) +
+                        ", " + Excess(results.U_Calc - results.U_RP, 1, "В") + " больше напряжения ДП " +
                         std::to_string(results.U_RP) + " В.");
     if (v.CurrentBroken)
         lines.push_back("Ток: ток источника " + RoundedNumber(mA, 1) + " мА больше ограничения " +
-                        std::to_string(kCurrentLimit_mA) + " мА " + Excess(mA - kCurrentLimit_mA, 1, "мА") + ".");
+                        std::to_string(kCurrentLimit_mA) + " мА " + Excess(mA - kCurrentLimit_mA, 1, "мА") +
+                        ".");
     if (v.PowerBroken)
-        lines.push_back("Мощность: источник отдает " + WattsText(power) + " при номинале " + WattsText(rating) + ", на " +
-                        WattsText(power - rating) + " больше.");
+        lines.push_back("Мощность: источник отдает " + WattsText(power) + " при номинале " +
+                        WattsText(rating) + ", на " + WattsText(power - rating) + " больше.");
     if (lines.empty())
         lines.push_back("Ограничения соблюдены: ток " + RoundedNumber(mA, 0) + " мА из " +
                         std::to_string(kCurrentLimit_mA) + " мА, мощность " + WattsText(power) + " из " +
