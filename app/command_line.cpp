@@ -10,10 +10,10 @@ namespace dp {
 namespace {
 
 // The toolkit's own options: those that take a value, and those that do not.
-constexpr std::array kToolkitValueOptions = {"-platform",  "-platformpluginpath", "-platformtheme", "-plugin",
-                                             "-display",   "-style",              "-stylesheet",    "-session",
-                                             "-name",      "-title",              "-geometry",      "-qwindowgeometry",
-                                             "-qwindowtitle", "-qwindowicon"};
+constexpr std::array kToolkitValueOptions = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin",     "-display",
+    "-style",    "-stylesheet",         "-session",       "-name",       "-title",
+    "-geometry", "-qwindowgeometry",    "-qwindowtitle",  "-qwindowicon"};
 constexpr std::array kToolkitFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
 
 template <size_t N> bool IsOneOf(const QString& arg, const std::array<const char*, N>& names) {
@@ -81,7 +81,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (!files.isEmpty()) {
         const QFileInfo file(files.first());
         if (!file.exists()) return Fail(program, QStringLiteral("нет такого файла: %1").arg(files.first()));
-        if (file.isDir()) return Fail(program, QStringLiteral("это папка, а не файл цепочки: %1").arg(files.first()));
+        if (file.isDir())
+            return Fail(program, QStringLiteral("это папка, а не файл цепочки: %1").arg(files.first()));
         c.ChainFile = file.absoluteFilePath();
     }
     return c;

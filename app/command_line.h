@@ -11,7 +11,7 @@ namespace dp {
 struct TCommandLine {
     enum class TAction { Window, Help, Version, Error };
     TAction Action = TAction::Window;
-    QString ChainFile;     // an existing file to open, absolute; empty: none given
+    QString ChainFile; // an existing file to open, absolute; empty: none given
     QString Message;   // for Help and Version the text for standard output, for Error the one for
                        // standard error (in Russian, naming the program and the argument)
 };

@@ -40,32 +40,36 @@ TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     const TCommandLine c = ParseCommandLine(args);
     EXPECT_EQ(c.Action, GetParam().action);
     EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
-    if (GetParam().action == TAction::Error) EXPECT_TRUE(c.Message.startsWith(QStringLiteral("raschet-dp: ")));
-    const bool opensFile = GetParam().action == TAction::Window && GetParam().args.contains(QStringLiteral("FILE"));
+    if (GetParam().action == TAction::Error)
+        EXPECT_TRUE(c.Message.startsWith(QStringLiteral("raschet-dp: ")));
+    const bool opensFile =
+        GetParam().action == TAction::Window && GetParam().args.contains(QStringLiteral("FILE"));
     EXPECT_EQ(c.ChainFile, opensFile ? QString::fromStdString(file_) : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
-    ::testing::Values(ParseCase{"Nothing", {}, TAction::Window, ""},
-                      ParseCase{"Help", {"--help"}, TAction::Help, "Использование: raschet-dp [ФАЙЛ]"},
-                      ParseCase{"ShortHelp", {"-h"}, TAction::Help, "--version"},
-                      ParseCase{"Version", {"--version"}, TAction::Version, "raschet-dp 1."},
-                      ParseCase{"HelpBeforeAnError", {"--help", "nowhere.dpchain"}, TAction::Help, ""},
-                      ParseCase{"AFile", {"FILE"}, TAction::Window, ""},
-                      ParseCase{"AFileAfterTheEndOfOptions", {"--", "FILE"}, TAction::Window, ""},
-                      ParseCase{"ToolkitOptions", {"-platform", "offscreen", "-reverse", "FILE"}, TAction::Window, ""},
-                      ParseCase{"ToolkitOptionWithoutValue", {"-style"}, TAction::Error, "нет значения"},
-                      ParseCase{"UnknownOption", {"--bogus"}, TAction::Error, "неизвестный параметр --bogus"},
-                      ParseCase{"MissingFile", {"nowhere.dpchain"}, TAction::Error, "нет такого файла: nowhere.dpchain"},
-                      ParseCase{"AFolder", {"DIR"}, TAction::Error, "это папка"},
-                      ParseCase{"TwoFiles", {"FILE", "FILE"}, TAction::Error, "только один файл"}),
+    ::testing::Values(
+        ParseCase{"Nothing", {}, TAction::Window, ""},
+        ParseCase{"Help", {"--help"}, TAction::Help, "Использование: raschet-dp [ФАЙЛ]"},
+        ParseCase{"ShortHelp", {"-h"}, TAction::Help, "--version"},
+        ParseCase{"Version", {"--version"}, TAction::Version, "raschet-dp 1."},
+        ParseCase{"HelpBeforeAnError", {"--help", "nowhere.dpchain"}, TAction::Help, ""},
+        ParseCase{"AFile", {"FILE"}, TAction::Window, ""},
+        ParseCase{"AFileAfterTheEndOfOptions", {"--", "FILE"}, TAction::Window, ""},
+        ParseCase{"ToolkitOptions", {"-platform", "offscreen", "-reverse", "FILE"}, TAction::Window, ""},
+        ParseCase{"ToolkitOptionWithoutValue", {"-style"}, TAction::Error, "нет значения"},
+        ParseCase{"UnknownOption", {"--bogus"}, TAction::Error, "неизвестный параметр --bogus"},
+        ParseCase{"MissingFile", {"nowhere.dpchain"}, TAction::Error, "нет такого файла: nowhere.dpchain"},
+        ParseCase{"AFolder", {"DIR"}, TAction::Error, "это папка"},
+        ParseCase{"TwoFiles", {"FILE", "FILE"}, TAction::Error, "только один файл"}),
     RowNames());
 
 // The real program: help and errors come without a display and without a window.
 TEST(CommandLineProgram, AnswersOnTheTerminalWithoutADisplay) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
     const auto run = [&](const QStringList& args) {
         QProcess p;
         p.setProcessEnvironment(env);
