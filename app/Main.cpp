@@ -60,7 +60,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     CreateComponents();
     ApplyThemeColors();
     CreateKeys();
+    CreateMenu();
     DescribeComponents();
+    // The caption marks a chain file whose inputs the window no longer holds.
+    connect(this, &TForm1::ResultsPainted, this, [this] { UpdateCaption(); });
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { UpdateCaption(); });
     Schematic = {.Box = PanelSch,
                  .LineA = LineA,
                  .LineB = LineB,
@@ -85,12 +89,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
+    // The undo stack goes with the window's children and empties itself on the way: the window no
+    // longer follows it then.
+    QObject::disconnect(undoStack_, nullptr, this, nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
-TForm1* CreateMainWindow() {
+TForm1* CreateMainWindow(const QString& chainFile) {
     auto* form = new TForm1();
     dp::RunGuarded([form] { form->FormCreate(form); });
+    if (!chainFile.isEmpty() && !form->Closed()) {
+        std::optional<QString> message;
+        dp::RunGuarded([&] { message = form->OpenChainFile(chainFile, false); });
+        // Told over the window, once it shows.
+        if (message) {
+            QTimer::singleShot(0, form, [text = *message] {
+                dp::Dialogs().MessageBox(text, QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+            });
+        }
+    }
     return form;
 }
 
@@ -346,10 +363,12 @@ void TForm1::ApplyInputs(const dp::TChainInputs& inputs) {
 
 dp::TSettingsRecord TForm1::SettingsRecord() const {
     return {.Chain = Inputs(),
-            .Geometry = {.Left = Left(), .Top = Top(), .Width = Width(), .Height = Height()}};
+            .Geometry = {.Left = Left(), .Top = Top(), .Width = Width(), .Height = Height()},
+            .RecentChains = recentChains_};
 }
 
 void TForm1::ApplySettings(const dp::TSettingsRecord& record) {
+    recentChains_ = record.RecentChains;
     ApplyInputs(record.Chain);
     SetWidth(record.Geometry.Width);
     SetHeight(record.Geometry.Height);

@@ -3,13 +3,16 @@
 #include "app/Main.h"
 #include "app/command_line.h"
 #include "app/shutdown.h"
+#include "app/single_instance.h"
 #include "app/toolkit_settings.h"
 #include "app/uAbout.h"
 #include "controls/dialogs.h"
 #include "controls/shared_icons.h"
+#include "settings/app_settings.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QList>
 #include <QLocale>
@@ -164,12 +167,37 @@ int main(int argc, char** argv) {
     // The toolkit's dialogs speak the user's language; the program's own message boxes keep theirs.
     dp::LoadToolkitTranslations(QLocale::system());
     dp::InstallErrorBoxReporter();
+
+    // One program per settings file: a later start hands its chain file to the running one and ends.
+    dp::TSingleInstance instance;
+    const dp::TSettingsLocation location = dp::SettingsLocation();
+    const QString settingsFile = QFile::decodeName(
+        QByteArray::fromStdString(location.writePath.empty() ? location.readPath : location.writePath));
+    switch (instance.Claim(settingsFile, commandLine.ChainFile)) {
+    case dp::TSingleInstance::TOutcome::HandedOver:
+        return 0;
+    case dp::TSingleInstance::TOutcome::NoAnswer:
+        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
+        dp::Dialogs().MessageBox(QStringLiteral("Программа уже запущена с файлом настроек\r\"%1\",\r"
+                                                "но не отвечает. Закройте ее и запустите программу снова.")
+                                     .arg(settingsFile),
+                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+        return 1;
+    case dp::TSingleInstance::TOutcome::Alone:
+        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
+        break;
+    case dp::TSingleInstance::TOutcome::First:
+        break;
+    }
+
     // SIGTERM, SIGINT, SIGHUP and the end of the session close the window the normal way.
     dp::InstallShutdownHandlers(MainWindowShutdownActions());
 
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
-    // InitProgram while the window is still hidden.
-    TForm1* form = CreateMainWindow();
+    // InitProgram while the window is still hidden. The chain file of the command line opens after
+    // the settings, as one step that Ctrl+Z takes back to the stored chain.
+    TForm1* form = CreateMainWindow(commandLine.ChainFile);
+    instance.SetHandler([form](const QString& chainFile) { return form->TakeOtherStart(chainFile); });
     FAbout = new TFAbout();
     // A termination signal during a long start-up calculation has already closed the window (and
     // written the settings): the program ends without showing it.
@@ -178,6 +206,9 @@ int main(int argc, char** argv) {
         form->show();
         code = QApplication::exec();
     }
+    // A start from now on is the first: this program has written its settings.
+    instance.Stop();
+    instance.SetHandler({});
     delete FAbout;
     FAbout = nullptr;
     delete form;

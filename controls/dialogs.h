@@ -18,6 +18,16 @@ inline constexpr const char kAppTitle[] = "Расчет ДП";
 
 enum class TMsgIcon { Information, Warning, Error };
 
+// What a file dialog for one kind of file shows: its caption, where it starts (a folder, or a file
+// in it), the filter of its kind ("Цепочки ДП (*.dpchain)") and the extension a typed name without
+// one gets (no dot; empty: none).
+struct TFileDialogRequest {
+    QString Caption;
+    QString Start;
+    QString Filter;
+    QString DefaultSuffix;
+};
+
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
@@ -31,6 +41,12 @@ public:
     // file name, or nothing when cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                                 const QString& proposedName) = 0;
+    // The toolkit's open-file dialog (in the user's language): an existing file, or nothing when
+    // cancelled.
+    virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const TFileDialogRequest& request) = 0;
+    // The toolkit's save-file dialog, which asks before it replaces a file: the file, or nothing when
+    // cancelled.
+    virtual std::optional<QString> ChooseFileToSave(QWidget* parent, const TFileDialogRequest& request) = 0;
     // The printer-setup dialog on printer; true when confirmed (the printer then holds the choice).
     virtual bool PrinterSetup(QPrinter& printer, QWidget* parent) = 0;
     // Shows a window modally and returns when it is closed.
