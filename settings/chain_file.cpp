@@ -146,12 +146,14 @@ std::optional<TSaveFailure> WriteChainFile(const std::string& path, const TChain
                                                       : KeyText(key.Kind, value));
     });
     int error = 0;
-    if (!ReplaceFileAtomically(path, writer.Text(), &error)) return TSaveFailure{path, TSaveStep::WriteFile, error};
+    if (!ReplaceFileAtomically(path, writer.Text(), &error))
+        return TSaveFailure{path, TSaveStep::WriteFile, error};
     return std::nullopt;
 }
 
 std::string ChainSaveMessage(const std::string& shownPath, const TSaveFailure& failure) {
-    return "Цепочка не сохранена в файл:\r\"" + shownPath + "\"\rПричина: " + SaveFailureReason(failure) + ".";
+    return "Цепочка не сохранена в файл:\r\"" + shownPath + "\"\rПричина: " + SaveFailureReason(failure) +
+           ".";
 }
 
 } // namespace dp

@@ -33,8 +33,8 @@ enum class TChainFault {
 
 struct TChainRead {
     TChainFault Fault = TChainFault::None;
-    int Error = 0;     // errno, for Unreadable
-    int32_t Count = 0; // the count the file gives, for NoRegenerator and TooMany
+    int Error = 0;      // errno, for Unreadable
+    int32_t Count = 0;  // the count the file gives, for NoRegenerator and TooMany
     TChainInputs Chain; // the chain, when Fault is None
 };
 
@@ -50,9 +50,9 @@ std::string ChainFaultReason(const TChainRead& read);
 std::string ChainOpenMessage(const std::string& shownPath, const TChainRead& read);
 
 // Writes the chain into the file at path, each real with as many digits as it needs to read back as
-// the same double (the settings' fifteen where they are enough). An existing chain or settings file keeps every other line
-// (its window section, comments, sections of regenerators beyond the count), as the settings do; an
-// existing file that is no chain is replaced whole. The file is replaced at once or not at all.
+// the same double (the settings' fifteen where they are enough). An existing chain or settings file keeps
+// every other line (its window section, comments, sections of regenerators beyond the count), as the settings
+// do; an existing file that is no chain is replaced whole. The file is replaced at once or not at all.
 // Returns what failed, or nothing when the file was written.
 std::optional<TSaveFailure> WriteChainFile(const std::string& path, const TChainInputs& chain);
 // The message for a failed save: that the chain was not saved, the file and the reason.

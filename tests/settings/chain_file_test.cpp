@@ -143,7 +143,8 @@ const TBadFileRow kBadFiles[] = {
      TChainFault::NotAChain, "это не файл цепочки"},
     {"PlainText", [](const std::string& p) { return MakeText(p, "U_RP=370\nNumRegs=2\n"); },
      TChainFault::NotAChain, "[COMMON]"},
-    {"IniWithoutCount", [](const std::string& p) { return MakeText(p, "[COMMON]\nU_RP=370\n[REG1]\nRR=5\n"); },
+    {"IniWithoutCount",
+     [](const std::string& p) { return MakeText(p, "[COMMON]\nU_RP=370\n[REG1]\nRR=5\n"); },
      TChainFault::NotAChain, "NumRegs"},
     {"CountNotANumber", [](const std::string& p) { return MakeText(p, "[COMMON]\nNumRegs=много\n"); },
      TChainFault::NotAChain, "NumRegs"},
@@ -250,9 +251,11 @@ TEST(ChainFileSave, AFailedSaveSaysWhyAndLeavesTheFile) {
 TEST(RecentChains, TheLatestComesFirstOnceAndTheListKeepsEight) {
     std::vector<std::string> list;
     for (int i = 1; i <= 10; ++i) list = WithRecentChain(list, "/c/" + std::to_string(i));
-    EXPECT_THAT(list, ::testing::ElementsAre("/c/10", "/c/9", "/c/8", "/c/7", "/c/6", "/c/5", "/c/4", "/c/3"));
+    EXPECT_THAT(list,
+                ::testing::ElementsAre("/c/10", "/c/9", "/c/8", "/c/7", "/c/6", "/c/5", "/c/4", "/c/3"));
     list = WithRecentChain(list, "/c/5");
-    EXPECT_THAT(list, ::testing::ElementsAre("/c/5", "/c/10", "/c/9", "/c/8", "/c/7", "/c/6", "/c/4", "/c/3"));
+    EXPECT_THAT(list,
+                ::testing::ElementsAre("/c/5", "/c/10", "/c/9", "/c/8", "/c/7", "/c/6", "/c/4", "/c/3"));
     // A name the settings file could not give back is not kept.
     EXPECT_EQ(WithRecentChain(list, "/c/two\nlines"), list);
     EXPECT_EQ(WithRecentChain(list, "/" + std::string(kMaxValueLength, 'a')), list);
