@@ -71,21 +71,23 @@ void TForm1::OpenChainClick(QObject*) {
         start = QFileInfo(chainFile_).absolutePath();
     else if (!RecentChains().isEmpty())
         start = QFileInfo(RecentChains().first()).absolutePath();
-    const std::optional<QString> path = dp::Dialogs().ChooseFileToOpen(
-        this, {.Caption = QStringLiteral("Открыть цепочку"), .Start = start, .Filter = ChainFilter(), .DefaultSuffix = {}});
+    const std::optional<QString> path =
+        dp::Dialogs().ChooseFileToOpen(this, {.Caption = QStringLiteral("Открыть цепочку"),
+                                              .Start = start,
+                                              .Filter = ChainFilter(),
+                                              .DefaultSuffix = {}});
     if (path) OpenChainFile(*path);
 }
 
 void TForm1::SaveChainAsClick(QObject*) {
-    const QString start =
-        !chainFile_.isEmpty()
-            ? chainFile_
-            : StartDir + QStringLiteral("/Цепочка.") + QLatin1String(dp::kChainExtension);
-    const std::optional<QString> path = dp::Dialogs().ChooseFileToSave(
-        this, {.Caption = QStringLiteral("Сохранить цепочку как"),
-               .Start = start,
-               .Filter = ChainFilter(),
-               .DefaultSuffix = QLatin1String(dp::kChainExtension)});
+    const QString start = !chainFile_.isEmpty()
+                              ? chainFile_
+                              : StartDir + QStringLiteral("/Цепочка.") + QLatin1String(dp::kChainExtension);
+    const std::optional<QString> path =
+        dp::Dialogs().ChooseFileToSave(this, {.Caption = QStringLiteral("Сохранить цепочку как"),
+                                              .Start = start,
+                                              .Filter = ChainFilter(),
+                                              .DefaultSuffix = QLatin1String(dp::kChainExtension)});
     if (path) SaveChainFile(*path);
 }
 
@@ -149,7 +151,8 @@ void TForm1::FillRecentMenu(QMenu& menu) {
         QAction* entry = menu.addAction(QStringLiteral("&%1 %2 (%3)").arg(i + 1).arg(name, folder));
         entry->setToolTip(recent[i]);
         const QString path = recent[i];
-        connect(entry, &QAction::triggered, this, [this, path] { dp::RunGuarded([&] { OpenChainFile(path); }); });
+        connect(entry, &QAction::triggered, this,
+                [this, path] { dp::RunGuarded([&] { OpenChainFile(path); }); });
     }
     if (recent.isEmpty()) menu.addAction(QStringLiteral("Нет недавних цепочек"))->setEnabled(false);
     menu.addSeparator();

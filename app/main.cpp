@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
     // The toolkit's dialogs speak the user's language; the program's own message boxes keep theirs.
     dp::LoadToolkitTranslations(QLocale::system());
     dp::InstallErrorBoxReporter();
+    // SIGTERM, SIGINT, SIGHUP and the end of the session close the window the normal way (a signal that
+    // comes before the window exists closes it as soon as the message loop runs).
+    dp::InstallShutdownHandlers(MainWindowShutdownActions());
 
     // One program per settings file: a later start hands its chain file to the running one and ends.
     dp::TSingleInstance instance;
@@ -189,9 +192,6 @@ int main(int argc, char** argv) {
     case dp::TSingleInstance::TOutcome::First:
         break;
     }
-
-    // SIGTERM, SIGINT, SIGHUP and the end of the session close the window the normal way.
-    dp::InstallShutdownHandlers(MainWindowShutdownActions());
 
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
     // InitProgram while the window is still hidden. The chain file of the command line opens after

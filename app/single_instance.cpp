@@ -68,12 +68,13 @@ QString RealSettingsPath(const QString& settingsPath) {
 QString InstanceEndpoint(const QString& settingsPath) {
     const QString folder = SocketFolder();
     if (folder.isEmpty()) return QString();
-    const QByteArray hash =
-        QCryptographicHash::hash(QFile::encodeName(RealSettingsPath(settingsPath)), QCryptographicHash::Sha256);
-    const QString path = folder + QStringLiteral("/raschet-dp-") + QString::fromLatin1(hash.toHex().left(16)) +
-                         QStringLiteral(".socket");
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(RealSettingsPath(settingsPath)),
+                                                     QCryptographicHash::Sha256);
+    const QString path = folder + QStringLiteral("/raschet-dp-") +
+                         QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".socket");
     // A socket's path has a short limit of its own.
-    if (QFile::encodeName(path).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return QString();
+    if (QFile::encodeName(path).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
+        return QString();
     return path;
 }
 
@@ -132,14 +133,16 @@ bool TSingleInstance::HandOver(const QString& chainFile, int answerMs, bool* con
     *connected = socket.waitForConnected(kConnectMs);
     if (!*connected) return false;
     QByteArray request = QByteArray(kHello) + '\n';
-    request += chainFile.isEmpty() ? QByteArray(kShow) : QByteArray(kOpen) + QUrl::toPercentEncoding(chainFile);
+    request +=
+        chainFile.isEmpty() ? QByteArray(kShow) : QByteArray(kOpen) + QUrl::toPercentEncoding(chainFile);
     request += '\n';
     socket.write(request);
     socket.flush();
     const QDeadlineTimer deadline(answerMs);
     QByteArray answer;
     while (!answer.contains('\n') && !deadline.hasExpired()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             break; // closed, or no answer in time
         answer += socket.readAll();
     }
