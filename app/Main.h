@@ -13,6 +13,10 @@
 //
 // Start-up reads the settings into a record (settings/app_settings.h) that the window applies once
 // (ApplySettings: the chain, the choices, the geometry), followed by one calculation.
+//
+// Every action of the window is one row of the action table (Main_access.cpp): its group and text in
+// the menu, its keys and its handler; a new action is a new row there. A chain opened from a file
+// (Main_chains.cpp) reaches the inputs through ChangeInputs, as one step of the undo stack.
 #include "app/long_calculation.h"
 #include "app/shutdown.h"
 #include "calc/regenerator.h"

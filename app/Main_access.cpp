@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUndoStack>
@@ -339,10 +340,13 @@ void TForm1::KeysClick(QObject*) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
     connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     layout->addWidget(buttons);
-    // Wide and tall enough to show every row without scrolling.
-    int height = list->header()->sizeHint().height() + 2 * list->frameWidth();
-    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it) height += list->visualItemRect(*it).height();
-    list->setMinimumSize(list->columnWidth(0) + list->columnWidth(1) + 2 * list->frameWidth() + 8, height);
+    // Wide and tall enough to show every row without scrolling (a scroll bar's room kept all the same).
+    const int frame = 2 * list->frameWidth();
+    const int bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it) ++rows;
+    list->setMinimumSize(list->columnWidth(0) + list->columnWidth(1) + frame + bar + 8,
+                         list->header()->sizeHint().height() + (rows + 1) * list->sizeHintForRow(0) + frame);
     list->setCurrentItem(list->topLevelItem(0));
     list->setFocus();
     dp::Dialogs().ShowModal(window);

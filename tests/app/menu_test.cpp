@@ -211,7 +211,8 @@ TEST_P(MenuKey, OpensTheMenuAtTheFocusAndInTheLogBelowItsEditMenu) {
     bool hasCopy = false;
     // Its entries carry their keys in their text.
     for (QAction* a : log->actions())
-        hasCopy = hasCopy || a->text().endsWith(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
+        hasCopy = hasCopy ||
+                  a->text().endsWith(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     EXPECT_TRUE(hasCopy) << "the log's own edit menu comes first";
     CloseMenu();
     EXPECT_EQ(static_cast<size_t>(f.MemoLog->toPlainText().count(u'\n')), f.ShownResults()->Log.size() - 1)
@@ -274,14 +275,15 @@ TEST_F(Menu, TheListOfKeysShowsEveryActionWithAllItsKeys) {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Клавиши"));
         auto* list = window.findChild<QTreeWidget*>(QStringLiteral("KeyList"));
         ASSERT_NE(list, nullptr);
-        for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it) rows.emplace_back((*it)->text(0), (*it)->text(1));
+        for (QTreeWidgetItemIterator it(list); *it != nullptr; ++it)
+            rows.emplace_back((*it)->text(0), (*it)->text(1));
         EXPECT_EQ(window.focusWidget(), list) << "the keys are read with the arrows at once";
     });
     QTest::keyClick(&f, Qt::Key_F1, Qt::ControlModifier);
     ASSERT_EQ(dialogs_->ShownModally().size(), 1u);
     const auto has = [&](const char* what, const char* keys) {
-        return std::find(rows.begin(), rows.end(), std::pair{QString::fromUtf8(what), QString::fromUtf8(keys)}) !=
-               rows.end();
+        return std::find(rows.begin(), rows.end(),
+                         std::pair{QString::fromUtf8(what), QString::fromUtf8(keys)}) != rows.end();
     };
     EXPECT_TRUE(has("Открыть цепочку…", "Ctrl+O"));
     EXPECT_TRUE(has("Повторить", "Ctrl+Shift+Z, Ctrl+Y"));

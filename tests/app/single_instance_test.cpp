@@ -88,7 +88,8 @@ class SingleInstance : public StartedWindow<> {
 protected:
     // The sockets in a runtime folder of the test's own (mode 0700, as the session makes it).
     TempFolder runtime_;
-    ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime_.Path()))};
+    ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR",
+                                       QFile::encodeName(QString::fromStdString(runtime_.Path()))};
 };
 
 TEST_F(SingleInstance, ProgramsWithDifferentSettingsFilesRunSideBySide) {
@@ -118,7 +119,8 @@ TEST_F(SingleInstance, ASocketAndALockLeftByAKilledProgramBlockNoStart) {
     if (dead == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
     std::ofstream(QFile::encodeName(endpoint + QStringLiteral(".lock")).toStdString())
-        << dead << "\nraschet-dp\n" << QSysInfo::machineHostName().toStdString() << "\n";
+        << dead << "\nraschet-dp\n"
+        << QSysInfo::machineHostName().toStdString() << "\n";
 
     QElapsedTimer timer;
     timer.start();
@@ -134,7 +136,8 @@ TEST_F(SingleInstance, NoPrivateFolderMeansNoGuardButAStartAllTheSame) {
     const QString temp = Folder() + QStringLiteral("/tmp");
     ASSERT_TRUE(QDir().mkpath(temp));
     ScopedEnvironment tmp("TMPDIR", QFile::encodeName(temp));
-    std::ofstream(QFile::encodeName(temp + QStringLiteral("/raschet-dp-") + QString::number(::geteuid())).toStdString())
+    std::ofstream(
+        QFile::encodeName(temp + QStringLiteral("/raschet-dp-") + QString::number(::geteuid())).toStdString())
         << "not a folder";
     TSingleInstance start;
     EXPECT_EQ(start.Claim(InFolder(QStringLiteral("raschet-dp.ini")), QString()), TOutcome::Alone);
@@ -149,9 +152,10 @@ protected:
         Start();
         // The program keeps its settings beside itself (a copy in a folder of its own): the window of
         // this test plays the program already running for that file.
-        const QString programSettings = QFileInfo(QStringLiteral(DP_PROGRAM_PATH)).absolutePath() +
-                                        QStringLiteral("/raschet-dp.ini");
-        ASSERT_EQ(first_.Claim(programSettings, QString()), TOutcome::First) << first_.Problem().toStdString();
+        const QString programSettings =
+            QFileInfo(QStringLiteral(DP_PROGRAM_PATH)).absolutePath() + QStringLiteral("/raschet-dp.ini");
+        ASSERT_EQ(first_.Claim(programSettings, QString()), TOutcome::First)
+            << first_.Problem().toStdString();
         first_.SetHandler([this](const QString& file) {
             requests_.append(file);
             return form_->TakeOtherStart(file);
@@ -164,7 +168,8 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(QStringLiteral(DP_PROGRAM_PATH), args);
         EXPECT_TRUE(p.waitForStarted(10000));
-        EXPECT_TRUE(Until([&] { return p.state() == QProcess::NotRunning; })) << "the second start did not end";
+        EXPECT_TRUE(Until([&] { return p.state() == QProcess::NotRunning; }))
+            << "the second start did not end";
         if (p.state() != QProcess::NotRunning) {
             p.kill();
             p.waitForFinished();
@@ -213,7 +218,8 @@ TEST_F(SecondStart, AProgramThatTakesNothingMoreIsNotHandedTheFile) {
     timer.start();
     p.start(QStringLiteral(DP_PROGRAM_PATH), {});
     ASSERT_TRUE(p.waitForStarted(10000));
-    const bool said = Until([&] { return QString::fromLocal8Bit(errors).contains(QStringLiteral("не отвечает")); });
+    const bool said =
+        Until([&] { return QString::fromLocal8Bit(errors).contains(QStringLiteral("не отвечает")); });
     const qint64 waited = timer.elapsed();
     p.kill();
     p.waitForFinished();
@@ -226,7 +232,8 @@ TEST_F(SecondStart, AProgramThatTakesNothingMoreIsNotHandedTheFile) {
 TEST(KilledProgram, LeavesNoSocketThatBlocksTheNextStartWhichOpensItsChainFile) {
     TempFolder folder;
     TempFolder runtime;
-    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString(runtime.Path())));
+    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR",
+                                      QFile::encodeName(QString::fromStdString(runtime.Path())));
     const QString dir = QString::fromStdString(folder.Path());
     // A copy in a folder of its own keeps its settings beside itself.
     const QString program = dir + QStringLiteral("/raschet-dp");
@@ -261,7 +268,8 @@ TEST(KilledProgram, LeavesNoSocketThatBlocksTheNextStartWhichOpensItsChainFile) 
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("U_RP=777"), std::string::npos) << text;
     EXPECT_NE(text.find("NumRegs=12"), std::string::npos) << text;
-    EXPECT_NE(text.find("[RecentChains]\nFile1=" + QFile::encodeName(file).toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find("[RecentChains]\nFile1=" + QFile::encodeName(file).toStdString()), std::string::npos)
+        << text;
     EXPECT_FALSE(QFileInfo::exists(endpoint)) << "an ended program leaves no socket";
 }
 
