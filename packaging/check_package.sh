@@ -44,11 +44,11 @@ lintian --fail-on error --suppress-tags-from-file "$here/lintian-accepted" "$deb
 
 # Chain files on a desktop that has nothing but this package: their MIME type from the package's
 # shared-mime-info file, and the package's desktop entry as the program that opens them.
-share="$work/share"
+share="$work/desktop/share" # not beside a folder of the program: the entry would mark it installed
 mkdir -p "$share/mime/packages" "$share/applications"
 cp "$root/usr/share/mime/packages/$app_id.xml" "$share/mime/packages/"
 cp "$root/usr/share/applications/$app_id.desktop" "$share/applications/"
-update-mime-database "$share/mime"
+update-mime-database "$share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; exit 1; }
 update-desktop-database "$share/applications"
 chain="$work/line.dpchain"
 printf '[COMMON]\nU_RP=555\nNumRegs=3\n' >"$chain"
