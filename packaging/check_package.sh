@@ -49,7 +49,7 @@ mkdir -p "$share/mime/packages" "$share/applications"
 cp "$root/usr/share/mime/packages/$app_id.xml" "$share/mime/packages/"
 cp "$root/usr/share/applications/$app_id.desktop" "$share/applications/"
 update-mime-database "$share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; exit 1; }
-update-desktop-database "$share/applications"
+update-desktop-database "$share/applications" >"$work/desktop.log" 2>&1 || { cat "$work/desktop.log" >&2; exit 1; }
 chain="$work/line.dpchain"
 printf '[COMMON]\nU_RP=555\nNumRegs=3\n' >"$chain"
 chmod 644 "$chain"
