@@ -100,7 +100,10 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 // settings (a second thread with the same message waits here until they are written).
 void PassOnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     PrintMessage(type, context, text);
-    if (dp::AnnouncesLostDisplay(type, text)) dp::SaveBeforeLostDisplayExit();
+    if (dp::AnnouncesLostDisplay(type, text)) {
+        dp::SaveBeforeLostDisplayExit();
+        dp::RemoveListeningEndpoint();
+    }
 }
 
 void PassOnHeldMessages() {

@@ -12,6 +12,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,7 +65,35 @@ QString RealSettingsPath(const QString& settingsPath) {
     return file.absoluteFilePath();
 }
 
+// The socket this process listens on, for RemoveListeningEndpoint; empty while none. Never freed: it
+// is read on the way out of exit().
+char* g_listening = nullptr;
+
+// Forgets the socket when it is the one given (any when none is given).
+void ForgetListeningEndpoint(const QString& endpoint = QString()) {
+    if (g_listening == nullptr ||
+        (!endpoint.isEmpty() && QFile::encodeName(endpoint) != QByteArray(g_listening)))
+        return;
+    char* path = g_listening;
+    g_listening = nullptr;
+    delete[] path;
+}
+
+void NoteListeningEndpoint(const QString& endpoint) {
+    ForgetListeningEndpoint();
+    const QByteArray path = QFile::encodeName(endpoint);
+    g_listening = new char[static_cast<size_t>(path.size()) + 1];
+    std::memcpy(g_listening, path.constData(), static_cast<size_t>(path.size()) + 1);
+    static const bool registered = std::atexit(RemoveListeningEndpoint) == 0;
+    (void)registered;
+}
+
 } // namespace
+
+void RemoveListeningEndpoint() {
+    // Only while still listening: after Stop the name may already be a later program's.
+    if (g_listening != nullptr) ::unlink(g_listening);
+}
 
 QString InstanceEndpoint(const QString& settingsPath) {
     const QString folder = SocketFolder();
@@ -124,6 +154,7 @@ TSingleInstance::TOutcome TSingleInstance::Claim(const QString& settingsPath, co
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) TakeConnection(socket);
     });
+    NoteListeningEndpoint(endpoint_);
     return TOutcome::First;
 }
 
@@ -196,6 +227,7 @@ void TSingleInstance::SetHandler(THandler handler) {
 
 void TSingleInstance::Stop() {
     if (server_ == nullptr) return;
+    ForgetListeningEndpoint(endpoint_);
     server_->close(); // removes the socket
     delete server_;
     server_ = nullptr;

@@ -68,4 +68,9 @@ private:
     QStringList pending_; // requests that came before the handler: their chain files
 };
 
+// Removes the socket of the program that listens in this process and has not stopped, for the ends
+// that skip Stop: exit() after the display died (run by itself at exit) and the toolkit's _exit
+// after the Wayland compositor died (its announcement calls this). Async-signal-safe.
+void RemoveListeningEndpoint();
+
 } // namespace dp

@@ -130,6 +130,23 @@ TEST_F(SingleInstance, ASocketAndALockLeftByAKilledProgramBlockNoStart) {
     EXPECT_TRUE(Listens(endpoint));
 }
 
+// A program that ends through exit() without leaving its window (the X server died under it) takes
+// its socket away all the same.
+TEST_F(SingleInstance, AProgramEndingThroughExitLeavesNoSocket) {
+    const QString settings = InFolder(QStringLiteral("raschet-dp.ini"));
+    const QString endpoint = InstanceEndpoint(settings);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TSingleInstance start;
+        const bool first = start.Claim(settings, QString()) == TOutcome::First && QFileInfo::exists(endpoint);
+        std::exit(first ? 0 : 1); // the object is never destroyed, Stop never runs
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not listen";
+    EXPECT_FALSE(QFileInfo::exists(endpoint));
+}
+
 TEST_F(SingleInstance, NoPrivateFolderMeansNoGuardButAStartAllTheSame) {
     ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
     // The fallback folder in the temporary folder is taken by another user's (here: a file).
