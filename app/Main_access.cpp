@@ -129,11 +129,15 @@ const TActionRow kActions[] = {
     {Output, "П&ечать…", {Qt::ControlModifier | Qt::Key_P}, &TForm1::Button1Click, &Get<&TForm1::Button1>},
     {Help, "&Клавиши", {Qt::ControlModifier | Qt::Key_F1}, &TForm1::KeysClick, &Self},
     {Help, "О п&рограмме", {Qt::Key_F1}, &TForm1::ButHelpClick, &Get<&TForm1::ButHelp>},
-    {None, "Меню", {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10, Qt::Key_F10}, &TForm1::MenuKey, &Self},
+    {None,
+     "Открыть меню всех действий",
+     {Qt::Key_Menu, Qt::ShiftModifier | Qt::Key_F10, Qt::Key_F10},
+     &TForm1::MenuKey,
+     &Self},
 };
 
-// The keys of the schematic and the options, which no action of the menu has: shown in the list of
-// keys after the actions.
+// The keys of the schematic and the options, which no action of the table has: shown in the list of
+// keys after the actions, with the keys of the table that have no entry in the menu.
 struct TPlainKey {
     const char* Keys;
     const char* What;
@@ -142,7 +146,6 @@ const TPlainKey kPlainKeys[] = {
     {"Tab, Shift+Tab", "Следующее или предыдущее значение и поле окна"},
     {"Enter, Пробел, F2", "Изменить значение схемы, на котором стоит фокус"},
     {"Стрелки", "Выбрать мощность источника или дроссель в группе"},
-    {"Меню, Shift+F10, F10", "Открыть меню всех действий"},
     {"Alt+F4", "Закрыть окно (цепочка сохраняется в настройках)"},
 };
 
@@ -330,6 +333,8 @@ void TForm1::KeysClick(QObject*) {
     QFont bold = other->font(0);
     bold.setBold(true);
     other->setFont(0, bold);
+    for (const TActionRow& row : kActions)
+        if (row.Group == None) new QTreeWidgetItem(other, {PlainText(row.Text), KeysText(row)});
     for (const TPlainKey& key : kPlainKeys)
         new QTreeWidgetItem(other, {QString::fromUtf8(key.What), QString::fromUtf8(key.Keys)});
     list->expandAll();

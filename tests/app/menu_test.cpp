@@ -290,7 +290,9 @@ TEST_F(Menu, TheListOfKeysShowsEveryActionWithAllItsKeys) {
     EXPECT_TRUE(has("Добавить регенератор", "+, Ctrl++, Ctrl+="));
     EXPECT_TRUE(has("О программе", "F1"));
     EXPECT_TRUE(has("Изменить значение схемы, на котором стоит фокус", "Enter, Пробел, F2"));
-    EXPECT_TRUE(has("Открыть меню всех действий", "Меню, Shift+F10, F10"));
+    const QString menuKeys = QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText);
+    EXPECT_TRUE(has("Открыть меню всех действий",
+                    (menuKeys + QStringLiteral(", Shift+F10, F10")).toUtf8().constData()));
     // Every entry of the menu that has a key is listed.
     for (QAction* a : f.ActionMenu()->actions()) {
         if (a->isSeparator() || a->shortcut().isEmpty()) continue;
