@@ -64,7 +64,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ApplyThemeColors();
     CreateKeys();
     CreateNavigationKeys();
+    CreateMenu();
     DescribeComponents();
+    // The caption marks a chain file whose inputs the window no longer holds.
+    connect(this, &TForm1::ResultsPainted, this, [this] { UpdateCaption(); });
+    connect(undoStack_, &QUndoStack::indexChanged, this, [this] { UpdateCaption(); });
     Schematic = {.Box = PanelSch,
                  .LineA = LineA,
                  .LineB = LineB,
@@ -96,9 +100,19 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-TForm1* CreateMainWindow() {
+TForm1* CreateMainWindow(const QString& chainFile) {
     auto* form = new TForm1();
     dp::RunGuarded([form] { form->FormCreate(form); });
+    if (!chainFile.isEmpty() && !form->Closed()) {
+        std::optional<QString> message;
+        dp::RunGuarded([&] { message = form->OpenChainFile(chainFile, false); });
+        // Told over the window, once it shows.
+        if (message) {
+            QTimer::singleShot(0, form, [text = *message] {
+                dp::Dialogs().MessageBox(text, QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+            });
+        }
+    }
     return form;
 }
 
@@ -376,10 +390,12 @@ dp::TSettingsRecord TForm1::SettingsRecord() const {
                          .Top = outer.top(),
                          .Width = outer.width(),
                          .Height = outer.height(),
-                         .Maximized = maximized}};
+                         .Maximized = maximized},
+            .RecentChains = recentChains_};
 }
 
 void TForm1::ApplySettings(const dp::TSettingsRecord& record) {
+    recentChains_ = record.RecentChains;
     ApplyInputs(record.Chain);
     ApplyGeometry(record.Geometry);
 }

@@ -15,6 +15,10 @@
 // (ApplySettings: the chain, the choices, the geometry), followed by one calculation. While the window
 // runs, every change of the state also goes to a recovery file (app/recovery_writer.h); a start after
 // an end that wrote no settings takes the chain from it as one undo step (Main_recovery.cpp).
+//
+// Every action of the window is one row of the action table (Main_access.cpp): its group and text in
+// the menu, its keys and its handler; a new action is a new row there. A chain opened from a file
+// (Main_chains.cpp) reaches the inputs through ChangeInputs, as one step of the undo stack.
 #include "app/long_calculation.h"
 #include "app/recovery_writer.h"
 #include "app/shutdown.h"
@@ -30,16 +34,24 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
 #include <optional>
+#include <string>
+#include <vector>
 
+class QAction;
+class QMenu;
+class QMimeData;
 class QStatusBar;
 class QTimer;
+class QToolButton;
 class QUndoStack;
 class TButton;
 class TGroupBox;
@@ -149,6 +161,44 @@ public:
     void ShowInputs(const dp::TChainInputs& inputs);
     void EditUndo(QObject* Sender);
     void EditRedo(QObject* Sender);
+
+    // ---- Chain files (Main_chains.cpp) ----
+    // The chain file last opened or saved (absolute); empty while there is none. The caption names it
+    // then ("Расчет токов ДП — линия1.dpchain", marked while the inputs differ from the file).
+    QString ChainFile() const { return chainFile_; }
+    // The chain files last opened or saved, the latest first (at most eight).
+    QStringList RecentChains() const;
+    // "Открыть цепочку…": asks for a chain file and opens it.
+    void OpenChainClick(QObject* Sender);
+    // "Сохранить цепочку как…": asks for a file and saves the chain and its choices there.
+    void SaveChainAsClick(QObject* Sender);
+    // The recent chain files as a menu (the submenu "Недавние цепочки" of the menu).
+    void FillRecentMenu(QMenu& menu);
+    // Opens a chain file: its chain and choices replace the working ones as one step that can be
+    // undone, and are calculated (an arithmetic fault is thrown after the painting, as ChangeInputs
+    // throws it). A file that cannot be opened changes nothing: the message naming the file and the
+    // reason is returned, and shown when show is set.
+    std::optional<QString> OpenChainFile(const QString& path, bool show = true);
+    // Saves the chain and its choices into a chain file; a failure is shown. True when saved.
+    bool SaveChainFile(const QString& path);
+    // Another start of the program for the same settings: the window comes to the front and opens the
+    // chain file it was given (empty: none) as soon as no dialog or menu of this window is open. False
+    // when the window has closed (the program is ending) and takes nothing any more.
+    bool TakeOtherStart(const QString& chainFile);
+
+    // ---- The menu of every action (Main_access.cpp) ----
+    // The menu, opened by the right mouse button anywhere in the window, by the Menu key, Shift+F10
+    // or F10, and by the menu button at the right end of the status bar.
+    QMenu* ActionMenu() const { return menu_; }
+    QToolButton* MenuButton = nullptr;
+    // The action of the row whose menu text (without "&") is text; nullptr when there is none.
+    QAction* ActionNamed(const QString& text) const;
+    // Opens the menu at a point of the screen.
+    void ShowMenu(QPoint globalPos);
+    // The menu for the keyboard: at the control that has the focus (the log adds its own edit menu).
+    void MenuKey(QObject* Sender);
+    // "Клавиши": the window that lists every key.
+    void KeysClick(QObject* Sender);
 
     // What the settings file stores of this window now.
     dp::TSettingsRecord SettingsRecord() const;
@@ -270,6 +320,11 @@ public:
     static constexpr double kMarkContrast = 4.7;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -285,6 +340,9 @@ private:
     // group's descriptions and its place in the tab order; appending and removing a group with them.
     void CreateKeys();
     void CreateNavigationKeys(); // Home and End (Main_table.cpp)
+    void CreateMenu();
+    // The texts and states of the actions that follow the undo stack and the recent chains.
+    void RefreshActions();
     void DescribeComponents();
     void DescribeGroup(int n);
     void PlaceGroupInTabOrder(int n);
@@ -303,6 +361,16 @@ private:
     void RememberOuterFrame();
     // Whether the window system reports where the window is (X11 does, Wayland does not).
     static bool WindowPositionKnown();
+
+    // The caption: as designed while no chain file was opened or saved, else naming the file.
+    void UpdateCaption();
+    // Notes a chain file opened or saved: the caption, the recent list.
+    void RememberChainFile(const QString& path, const dp::TChainInputs& inFile);
+    // The chain file of a drag, when it carries exactly one local file.
+    static std::optional<QString> DroppedChainFile(const QMimeData* data);
+    // Opens the chain files that other starts of the program handed over, once nothing is open over
+    // the window.
+    void OpenHandedOverChains();
 
     // Runs the calculation (its steps on the worker when they may take long) and paints its results,
     // or a cancelled one's; returns the error of a calculation that faulted, else an empty text.
@@ -327,13 +395,23 @@ private:
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
     dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
+    QString chainFile_;                // the chain file last opened or saved
+    dp::TChainInputs chainFileInputs_; // the inputs that file held then
+    // The recent chain files as the settings keep them (on-disk names), none while there is no list.
+    std::optional<std::vector<std::string>> recentChains_;
+    QStringList handedOver_; // chain files other starts handed over, still to be opened
+    QMenu* menu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::vector<QAction*> actions_; // one per row of the action table, in its order
 };
 
 // The main window; set as soon as its construction starts.
 extern TForm1* Form1;
 
-// Creates the main window and runs its creation handler (start-up) while it is still hidden.
-TForm1* CreateMainWindow();
+// Creates the main window and runs its creation handler (start-up) while it is still hidden; then
+// opens the chain file given (empty: none) as one step after the stored chain. A file that does not
+// open is reported once the event loop runs.
+TForm1* CreateMainWindow(const QString& chainFile = QString());
 
 // What ending the program from outside does with the main window Form1 (whichever it is then).
 dp::TShutdownActions MainWindowShutdownActions();

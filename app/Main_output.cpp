@@ -39,9 +39,10 @@ void TForm1::Button1Click(QObject*) {
 
 namespace {
 
-// The name of the chain on the report's pages.
-QString ReportChainName() {
-    return QStringLiteral("Рабочая цепочка");
+// The name of the chain on the report's pages: its chain file's, while one is open.
+QString ReportChainName(const TForm1& form) {
+    if (form.ChainFile().isEmpty()) return QStringLiteral("Рабочая цепочка");
+    return QFileInfo(form.ChainFile()).completeBaseName();
 }
 
 // The results the window shows when they are those of its inputs; otherwise nothing, and the user is
@@ -60,9 +61,13 @@ const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& 
 std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const QString& filter,
                                      const QString& suffix) {
     const QString folder = form.ExportDir.isEmpty() ? form.StartDir : form.ExportDir;
-    const QString proposed = folder + QStringLiteral("/Цепочка_") + QString::number(form.State.NumRegs) +
-                             QStringLiteral("R.") + suffix;
-    std::optional<QString> name = dp::Dialogs().ExportFileName(&form, caption, proposed, filter, suffix);
+    // Named after the chain file while one is open, else after the chain's length.
+    const QString base = form.ChainFile().isEmpty()
+                             ? QStringLiteral("Цепочка_") + QString::number(form.State.NumRegs) + u'R'
+                             : QFileInfo(form.ChainFile()).completeBaseName();
+    const QString proposed = folder + u'/' + base + u'.' + suffix;
+    std::optional<QString> name = dp::Dialogs().ChooseFileToSave(
+        &form, {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
     if (name) form.ExportDir = QFileInfo(*name).absolutePath();
     return name;
 }
@@ -117,7 +122,7 @@ void TForm1::ReportPdfClick(QObject*) {
     {
         const TBusy busy;
         const dp::TReport report =
-            dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
+            dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
         saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
     }
     ReportSave(*name, saved, error);
@@ -132,7 +137,7 @@ void TForm1::ReportPreviewClick(QObject*) {
     std::optional<dp::TReport> report;
     {
         const TBusy busy;
-        report = dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
+        report = dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
     }
     QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), this);
     preview.setWindowTitle(QStringLiteral("Отчет о цепочке: ") + report->ChainName);

@@ -5,6 +5,7 @@
 #include "output/exported_chain.h"
 #include "output/report.h"
 #include "settings/app_settings.h"
+#include "settings/chain_file.h"
 #include "settings/save_failure.h"
 #include "util/atomic_file.h"
 #include "util/uStrUtils.h"
@@ -50,35 +51,12 @@ int Fail(const QString& program, const QString& text, int status) {
 
 } // namespace
 
-std::optional<TChainInputs> ReadChainFile(const QString& path, QString* error) {
-    const TProfileReader reader(Encoded(path));
-    if (reader.LoadStatus() != TProfileStatus::Found) {
-        const int errorNumber =
-            reader.LoadStatus() == TProfileStatus::Missing ? ENOENT : reader.ErrorNumber();
-        *error = QStringLiteral("не удалось прочитать файл цепочки %1: %2")
-                     .arg(path, Reason(TSaveStep::ReadFile, errorNumber));
-        return std::nullopt;
-    }
-    TProfileStatus status = TProfileStatus::Missing;
-    const std::string count = reader.GetString("COMMON", "NumRegs", std::string(), &status);
-    int32_t n = 0;
-    if (status != TProfileStatus::Found || !TryStrToInt(count, n)) {
-        *error = QStringLiteral("%1 не является файлом цепочки: в нем нет раздела [COMMON] с числом "
-                                "регенераторов NumRegs")
-                     .arg(path);
-        return std::nullopt;
-    }
-    if (n < 1 || n > MaxRegs) {
-        *error =
-            QStringLiteral("в файле цепочки %1 число регенераторов %2, а цепочка может содержать от 1 до %3")
-                .arg(path)
-                .arg(n)
-                .arg(MaxRegs);
-        return std::nullopt;
-    }
-    TSettingsRecord record;
-    ReadKeys(reader, record, false);
-    return record.Chain;
+std::optional<TChainInputs> ReadChainForExport(const QString& path, QString* error) {
+    const TChainRead read = ReadChainFile(Encoded(path));
+    if (read.Fault == TChainFault::None) return read.Chain;
+    *error = QStringLiteral("не удалось открыть файл цепочки %1: %2")
+                 .arg(path, QString::fromStdString(ChainFaultReason(read)));
+    return std::nullopt;
 }
 
 std::optional<TChainInputs> ReadWorkingChain(QString* error) {
@@ -116,8 +94,9 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     QGuiApplication app(argc, argv);
 
     QString error;
-    const std::optional<TChainInputs> chain =
-        command.ChainFile.isEmpty() ? ReadWorkingChain(&error) : ReadChainFile(command.ChainFile, &error);
+    const std::optional<TChainInputs> chain = command.ChainFile.isEmpty()
+                                                  ? ReadWorkingChain(&error)
+                                                  : ReadChainForExport(command.ChainFile, &error);
     if (!chain) return Fail(program, error, kBadArgumentsStatus);
 
     // Nothing is written unless every file asked for can be.

@@ -15,10 +15,9 @@ namespace dp {
 // the arithmetic, or a supply voltage of 0 V or below).
 inline constexpr int kNoResultsStatus = 1;
 
-// A chain file's chain: the settings' keys without the window's. The file must be readable and hold a
-// chain: a [COMMON] section whose NumRegs is a count of 1 to 200. Otherwise nothing, with the reason
-// in *error (Russian, naming the file).
-std::optional<TChainInputs> ReadChainFile(const QString& path, QString* error);
+// A chain file's chain, read as the window opens it (settings/chain_file.h). Nothing when the file is
+// no chain or cannot be read, with the reason in *error (Russian, naming the file).
+std::optional<TChainInputs> ReadChainForExport(const QString& path, QString* error);
 
 // The working chain: the settings file's, read as the window reads it at start-up (a missing file or
 // key gives the defaults). Nothing when the file exists but cannot be read, with the reason in *error.

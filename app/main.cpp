@@ -4,13 +4,16 @@
 #include "app/command_line.h"
 #include "app/headless.h"
 #include "app/shutdown.h"
+#include "app/single_instance.h"
 #include "app/toolkit_settings.h"
 #include "app/uAbout.h"
 #include "controls/dialogs.h"
 #include "controls/shared_icons.h"
+#include "settings/app_settings.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QList>
@@ -99,7 +102,10 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 // settings (a second thread with the same message waits here until they are written).
 void PassOnMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     PrintMessage(type, context, text);
-    if (dp::AnnouncesLostDisplay(type, text)) dp::SaveBeforeLostDisplayExit();
+    if (dp::AnnouncesLostDisplay(type, text)) {
+        dp::SaveBeforeLostDisplayExit();
+        dp::RemoveListeningEndpoint();
+    }
 }
 
 void PassOnHeldMessages() {
@@ -171,12 +177,37 @@ int main(int argc, char** argv) {
     // The toolkit's dialogs speak the user's language; the program's own message boxes keep theirs.
     dp::LoadToolkitTranslations(QLocale::system());
     dp::InstallErrorBoxReporter();
-    // SIGTERM, SIGINT, SIGHUP and the end of the session close the window the normal way.
+    // SIGTERM, SIGINT, SIGHUP and the end of the session close the window the normal way (a signal that
+    // comes before the window exists closes it as soon as the message loop runs).
     dp::InstallShutdownHandlers(MainWindowShutdownActions());
 
+    // One program per settings file: a later start hands its chain file to the running one and ends.
+    dp::TSingleInstance instance;
+    const dp::TSettingsLocation location = dp::SettingsLocation();
+    const QString settingsFile = QFile::decodeName(
+        QByteArray::fromStdString(location.writePath.empty() ? location.readPath : location.writePath));
+    switch (instance.Claim(settingsFile, commandLine.ChainFile)) {
+    case dp::TSingleInstance::TOutcome::HandedOver:
+        return 0;
+    case dp::TSingleInstance::TOutcome::NoAnswer:
+        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
+        dp::Dialogs().MessageBox(QStringLiteral("Программа уже запущена с файлом настроек\r\"%1\",\r"
+                                                "но не отвечает. Закройте ее и запустите программу снова.")
+                                     .arg(settingsFile),
+                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+        return 1;
+    case dp::TSingleInstance::TOutcome::Alone:
+        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
+        break;
+    case dp::TSingleInstance::TOutcome::First:
+        break;
+    }
+
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
-    // InitProgram while the window is still hidden.
-    TForm1* form = CreateMainWindow();
+    // InitProgram while the window is still hidden. The chain file of the command line opens after
+    // the settings, as one step that Ctrl+Z takes back to the stored chain.
+    TForm1* form = CreateMainWindow(commandLine.ChainFile);
+    instance.SetHandler([form](const QString& chainFile) { return form->TakeOtherStart(chainFile); });
     FAbout = new TFAbout();
     // A termination signal during a long start-up calculation has already closed the window (and
     // written the settings): the program ends without showing it.
@@ -185,6 +216,9 @@ int main(int argc, char** argv) {
         form->show();
         code = QApplication::exec();
     }
+    // A start from now on is the first: this program has written its settings.
+    instance.Stop();
+    instance.SetHandler({});
     delete FAbout;
     FAbout = nullptr;
     delete form;

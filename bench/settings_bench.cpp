@@ -1,9 +1,12 @@
 // Start-up of the main window with 200 stored regenerators, from creation to the first showing, and
 // the save of those settings; also a start-up from a 100 MB settings file. The recovery file of 200
-// regenerators: its timed write while the program runs, and its reading at start-up. Runs offscreen unless
+// regenerators: its timed write while the program runs, and its reading at start-up; a chain file of
+// 200 regenerators opened and saved; claiming the settings file for one program. Runs offscreen unless
 // QT_QPA_PLATFORM names another platform.
 #include "app/Main.h"
+#include "app/single_instance.h"
 #include "settings/app_settings.h"
+#include "settings/chain_file.h"
 #include "settings/recovery.h"
 #include "util/uStrUtils.h"
 
@@ -113,6 +116,50 @@ void BM_FindRecovery(benchmark::State& state) {
     delete form;
 }
 BENCHMARK(BM_FindRecovery)->Arg(200)->Unit(benchmark::kMillisecond);
+// A chain file of 200 regenerators opened in the window (read, one undo step, the calculation), and
+// the same chain saved as a chain file.
+void BM_OpenChainFile(benchmark::State& state) {
+    const TSettingsFile settings(ChainFile(1));
+    QTemporaryDir dir;
+    const QString chain = dir.filePath(QStringLiteral("line.dpchain"));
+    std::ofstream(chain.toStdString(), std::ios::binary) << ChainFile(static_cast<int>(state.range(0)));
+    TForm1* form = CreateMainWindow();
+    for (auto _ : state) {
+        if (form->OpenChainFile(chain, false)) state.SkipWithError("the chain did not open");
+        state.PauseTiming();
+        form->EditUndo(form); // back to one regenerator, so that every opening changes the chain
+        state.ResumeTiming();
+    }
+    delete form;
+}
+BENCHMARK(BM_OpenChainFile)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_SaveChainFile(benchmark::State& state) {
+    const TSettingsFile settings(ChainFile(static_cast<int>(state.range(0))));
+    QTemporaryDir dir;
+    const std::string chain = dir.filePath(QStringLiteral("line.dpchain")).toStdString();
+    TForm1* form = CreateMainWindow();
+    const dp::TChainInputs inputs = form->Inputs();
+    for (auto _ : state) {
+        if (dp::WriteChainFile(chain, inputs)) state.SkipWithError("the chain was not saved");
+    }
+    delete form;
+}
+BENCHMARK(BM_SaveChainFile)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// What one program per settings file adds to a start: claiming the settings file (no program runs for
+// it: the socket is made) and giving it up at the end.
+void BM_ClaimSettingsFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        dp::TSingleInstance instance;
+        if (instance.Claim(dir.filePath(QStringLiteral("raschet-dp.ini")), QString()) !=
+            dp::TSingleInstance::TOutcome::First)
+            state.SkipWithError("not the first");
+        instance.Stop();
+    }
+}
+BENCHMARK(BM_ClaimSettingsFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -44,6 +44,22 @@ QString WithLineBreaks(QString text) {
     return text;
 }
 
+// Runs a file dialog set up for one kind of file; the file chosen, or nothing when cancelled.
+std::optional<QString> ChooseFile(QFileDialog& dialog, const TFileDialogRequest& request) {
+    dialog.setWindowTitle(request.Caption);
+    if (!request.Filter.isEmpty()) dialog.setNameFilter(request.Filter);
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    const QFileInfo start(request.Start);
+    if (!request.Start.isEmpty() && start.isDir()) {
+        dialog.setDirectory(request.Start);
+    } else if (!request.Start.isEmpty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 class RealDialogs final : public IDialogs {
 public:
     QString InputQuery(const QString& caption, const QString& prompt, const QString& prefill) override {
@@ -98,16 +114,18 @@ public:
         return name;
     }
 
-    std::optional<QString> ExportFileName(QWidget* parent, const QString& caption,
-                                          const QString& proposedPath, const QString& filter,
-                                          const QString& suffix) override {
-        QFileDialog dialog(parent, caption, QFileInfo(proposedPath).absolutePath(), filter);
+    std::optional<QString> ChooseFileToOpen(QWidget* parent, const TFileDialogRequest& request) override {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return ChooseFile(dialog, request);
+    }
+
+    std::optional<QString> ChooseFileToSave(QWidget* parent, const TFileDialogRequest& request) override {
+        QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(QFileInfo(proposedPath).fileName());
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().first();
+        return ChooseFile(dialog, request);
     }
 
     bool PrinterSetup(QPrinter& printer, QWidget* parent) override {

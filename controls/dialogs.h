@@ -18,6 +18,16 @@ inline constexpr const char kAppTitle[] = "Расчет ДП";
 
 enum class TMsgIcon { Information, Warning, Error };
 
+// What a file dialog for one kind of file shows: its caption, where it starts (a folder, or a file
+// in it), the filter of its kind ("Цепочки ДП (*.dpchain)") and the extension a typed name without
+// one gets (no dot; empty: none).
+struct TFileDialogRequest {
+    QString Caption;
+    QString Start;
+    QString Filter;
+    QString DefaultSuffix;
+};
+
 class IDialogs {
 public:
     virtual ~IDialogs() = default;
@@ -31,12 +41,12 @@ public:
     // file name, or nothing when cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                                 const QString& proposedName) = 0;
-    // The save-file dialog of an export: caption, the file proposed (its folder and name), one filter
-    // ("Отчет PDF (*.pdf)"), the suffix added to a name typed without one, and a question before an
-    // existing file is replaced. Returns the chosen file, or nothing when cancelled.
-    virtual std::optional<QString> ExportFileName(QWidget* parent, const QString& caption,
-                                                  const QString& proposedPath, const QString& filter,
-                                                  const QString& suffix) = 0;
+    // The toolkit's open-file dialog (in the user's language): an existing file, or nothing when
+    // cancelled.
+    virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const TFileDialogRequest& request) = 0;
+    // The toolkit's save-file dialog, which asks before it replaces a file: the file, or nothing when
+    // cancelled.
+    virtual std::optional<QString> ChooseFileToSave(QWidget* parent, const TFileDialogRequest& request) = 0;
     // The printer-setup dialog on printer; true when confirmed (the printer then holds the choice).
     virtual bool PrinterSetup(QPrinter& printer, QWidget* parent) = 0;
     // A whole number from minimum to maximum: caption, prompt above a number field prefilled with

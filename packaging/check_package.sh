@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it as a user would meet it:
-# its files, the desktop entry and metadata validators, lintian, and the installed program started
-# twice by an unprivileged user (the settings come back from the user's own file) and once by root
-# (who could write beside it, and must not).
+# its files, the desktop entry and metadata validators, lintian, the MIME type of chain files and the
+# desktop entry that opens them, and the installed program started by an unprivileged user twice (the
+# settings come back from the user's own file) and with a chain file, and once by root (who could
+# write beside it, and must not).
 #   packaging/check_package.sh <build-dir>
 set -euo pipefail
 build=$(realpath "$1")
@@ -28,6 +29,7 @@ for f in /usr/bin/raschet-dp \
     /usr/share/icons/hicolor/scalable/apps/$app_id.svg \
     /usr/share/icons/hicolor/16x16/apps/$app_id.png \
     /usr/share/icons/hicolor/256x256/apps/$app_id.png \
+    /usr/share/mime/packages/$app_id.xml \
     /usr/share/man/man1/raschet-dp.1.gz \
     /usr/share/doc/raschet-dp/copyright; do
     grep -qx "$f" "$work/files" || { echo "missing from the package: $f" >&2; exit 1; }
@@ -39,6 +41,27 @@ desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --explain "$root/usr/share/metainfo/$app_id.metainfo.xml"
 # Errors fail the check; the warnings that remain are printed.
 lintian --fail-on error --suppress-tags-from-file "$here/lintian-accepted" "$deb"
+
+# Chain files on a desktop that has nothing but this package: their MIME type from the package's
+# shared-mime-info file, and the package's desktop entry as the program that opens them.
+share="$work/desktop/share" # not beside a folder of the program: the entry would mark it installed
+mkdir -p "$share/mime/packages" "$share/applications"
+cp "$root/usr/share/mime/packages/$app_id.xml" "$share/mime/packages/"
+cp "$root/usr/share/applications/$app_id.desktop" "$share/applications/"
+update-mime-database "$share/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; exit 1; }
+update-desktop-database "$share/applications" >"$work/desktop.log" 2>&1 || { cat "$work/desktop.log" >&2; exit 1; }
+chain="$work/line.dpchain"
+printf '[COMMON]\nU_RP=555\nNumRegs=3\n' >"$chain"
+chmod 644 "$chain"
+desktop=(env -i PATH="$PATH" HOME="$work/nohome" XDG_DATA_DIRS="$share" XDG_DATA_HOME="$work/nodata"
+    XDG_CONFIG_HOME="$work/noconfig" XDG_CONFIG_DIRS="$work/noconfig")
+type=$("${desktop[@]}" xdg-mime query filetype "$chain")
+[[ $type == application/x-raschet-dp-chain ]] || { echo "a chain file is of type \"$type\"" >&2; exit 1; }
+opener=$("${desktop[@]}" xdg-mime query default application/x-raschet-dp-chain)
+[[ $opener == "$app_id.desktop" ]] || { echo "chain files open with \"$opener\"" >&2; exit 1; }
+grep -qx 'Exec=raschet-dp %f' "$root/usr/share/applications/$app_id.desktop" ||
+    { echo "the desktop entry does not pass the file to the program" >&2; exit 1; }
+echo "chain files: $(basename "$chain") is $type, opened by $opener ($(grep '^Exec=' "$share/applications/$app_id.desktop"))"
 
 # The installed program, started by a user who may not write beside it.
 user=nobody
@@ -53,10 +76,12 @@ runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 chown "$user" "$runtime"
 
+args=() # the arguments the program is started with
 start() { # program [key to press]; run by $user with the home folder $home
     local as=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups)
     [[ $user == root ]] && as=()
-    "${as[@]}" env -i HOME="$home" DISPLAY="$display" LANG=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" "$1" >"$work/out" 2>&1 &
+    "${as[@]}" env -i HOME="$home" DISPLAY="$display" LANG=ru_RU.UTF-8 XDG_RUNTIME_DIR="$runtime" "$1" "${args[@]}" \
+        >"$work/out" 2>&1 &
     local pid=$!
     local win=
     for _ in $(seq 600); do
@@ -81,6 +106,16 @@ start "$root/usr/bin/raschet-dp"
 [[ $(count "$ini") == 2 ]] || { echo "the second start did not read back $ini" >&2; exit 1; }
 [[ ! -e "$root/usr/bin/raschet-dp.ini" ]] || { echo "a file appeared beside the installed program" >&2; exit 1; }
 echo "installed program: the chain came back from $(realpath --relative-to="$home" "$ini")"
+
+# A chain file opened as the desktop entry passes it: the window opens it after the stored chain, and
+# the settings keep it at the end.
+args=("$chain")
+start "$root/usr/bin/raschet-dp"
+args=()
+grep -qx 'U_RP=555' "$ini" && [[ $(count "$ini") == 3 ]] ||
+    { cat "$ini" >&2; echo "the chain file given to the program was not opened" >&2; exit 1; }
+grep -qx "File1=$chain" "$ini" || { echo "the opened chain is not among the recent chains" >&2; exit 1; }
+echo "installed program: opened $(basename "$chain") given on its command line"
 
 # A copy in a folder of its own keeps its settings beside itself, and nothing in the user's folder.
 rm -rf "$home/.config"

@@ -15,7 +15,7 @@ if [[ ${1:-} == --tests ]]; then
         clang libclang-rt-14-dev clang-format-14
         xvfb xauth openbox x11-utils xdotool poppler-utils libsm-dev libice-dev weston
         fonts-dejavu-core locales
-        dpkg-dev file desktop-file-utils appstream lintian
+        dpkg-dev file desktop-file-utils appstream lintian shared-mime-info xdg-utils libfile-mimeinfo-perl
     )
 fi
 missing=()

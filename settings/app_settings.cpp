@@ -1,6 +1,7 @@
 #include "settings/app_settings.h"
 
 #include "settings/profile/profile.h"
+#include "settings/recent_chains.h"
 #include "settings/settings_location.h"
 #include "util/atomic_file.h"
 #include "util/uStrUtils.h"
@@ -158,6 +159,23 @@ std::optional<TKeyValue> StoredValue(const TSettingKey& key, const std::string& 
     return std::nullopt;
 }
 
+// The list of recent chain files, when the file has one: the places in order, the empty ones and
+// repeated or unusable names left out.
+void ReadRecentChains(const TProfileReader& reader, TSettingsRecord& record) {
+    std::vector<std::string> list;
+    bool found = false;
+    for (int n = 1; n <= kMaxRecentChains; ++n) {
+        TProfileStatus status = TProfileStatus::Missing;
+        const std::string path =
+            reader.GetString(kRecentChainsSection, RecentChainKey(n), std::string(), &status);
+        if (status != TProfileStatus::Found) continue;
+        found = true;
+        if (CanRememberChain(path) && std::find(list.begin(), list.end(), path) == list.end())
+            list.push_back(path);
+    }
+    if (found) record.RecentChains = std::move(list);
+}
+
 } // namespace
 
 TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry& designed) {
@@ -220,9 +238,11 @@ bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWi
     for (int n = 1; n <= static_cast<int>(record.Chain.Regs.size()); ++n)
         for (const TSettingKey& key : SettingKeys())
             if (key.Section == TKeySection::Reg) read(key, n);
-    if (withWindow)
+    if (withWindow) {
         for (const TSettingKey& key : SettingKeys())
             if (key.Section == TKeySection::Window) read(key, 0);
+        ReadRecentChains(reader, record);
+    }
     return true;
 }
 
@@ -251,6 +271,15 @@ std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWi
     ForEachKey(record, withWindow, [&](const TSettingKey& key, int n) {
         settings.push_back({SectionName(key.Section, n), key.Name, KeyText(key.Kind, key.Get(record, n))});
     });
+    // Every place of the list, the unused ones empty, so that a shorter list leaves no old names.
+    if (withWindow && record.RecentChains) {
+        const std::vector<std::string>& list = *record.RecentChains;
+        for (int n = 1; n <= kMaxRecentChains; ++n) {
+            settings.push_back(
+                {kRecentChainsSection, RecentChainKey(n),
+                 n <= static_cast<int>(list.size()) ? list[static_cast<size_t>(n - 1)] : std::string()});
+        }
+    }
     return settings;
 }
 

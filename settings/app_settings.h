@@ -53,7 +53,9 @@ TLoadedSettings LoadSettings(const TSettingsRecord& start);
 TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry& designed);
 
 // Reads the keys of the given sections from reader into record, each over the value record holds (a
-// Reg key: over regenerator n's inputs, once the count is read). False when the file could not be read.
+// Reg key: over regenerator n's inputs, once the count is read). withWindow adds the program's own
+// sections, which a chain file has not: the window's (FSize) and the list of recent chain files. False
+// when the file could not be read.
 bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow);
 
 // One key as SaveSettings writes it.
@@ -66,7 +68,8 @@ struct TSetting {
 
 // Every key SaveSettings writes, in the order it writes them: COMMON (U_RP, NumRegs, P_RP, R_LRP),
 // REG1 ... REGn (RR_ENT, RR, RR_LEN, RR_DIA, RL_P each), and with the window's keys FSize (Width,
-// Height, Left, Top, Maximized).
+// Height, Left, Top, Maximized), then, when the record has a list of recent chain files, RecentChains
+// (File1 ... File8, the places the list does not fill empty).
 std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWindow = true);
 
 // Writes the record into the settings file, keeping every other line of it (the user's own file

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace dp {
 
@@ -27,6 +28,9 @@ struct TWindowGeometry {
 struct TSettingsRecord {
     TChainInputs Chain;
     TWindowGeometry Geometry;
+    // The chain files last opened or saved, the latest first (settings/recent_chains.h); none while
+    // the file has no such list and none has been opened or saved (nothing is written for it then).
+    std::optional<std::vector<std::string>> RecentChains;
     bool operator==(const TSettingsRecord&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include <QAccessibleActionInterface>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -116,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         TAccessibleRow{"Help", MEMBER(ButHelp), QAccessible::Button, "Справка", nullptr, true},
         TAccessibleRow{"Log", MEMBER(MemoLog), QAccessible::EditableText, "Журнал расчета", nullptr, false},
         TAccessibleRow{"StatusBar", MEMBER(StatBar), QAccessible::StatusBar, "Строка состояния", nullptr,
-                       false}),
+                       false},
+        TAccessibleRow{"MenuButton", MEMBER(MenuButton), QAccessible::Button, "Меню",
+                       "Все действия и их клавиши", true}),
     dp::test::RowNames());
 
 #undef MEMBER

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,6 +83,12 @@ std::function<void()> HideText(QWidget* w) {
     if (auto* c = dynamic_cast<TGroupBox*>(w); c != nullptr && !c->Caption().isEmpty()) return hideFont(c);
     if (auto* c = dynamic_cast<TSpeedButton*>(w); c != nullptr && !c->Caption().isEmpty()) return hideFont(c);
     if (auto* c = dynamic_cast<TButton*>(w); c != nullptr && !c->Caption().isEmpty()) return hideFont(c);
+    if (auto* tool = qobject_cast<QToolButton*>(w); tool != nullptr && !tool->text().isEmpty()) {
+        QPalette p = tool->palette();
+        p.setColor(QPalette::ButtonText, none);
+        tool->setPalette(p);
+        return [tool] { tool->setPalette(QPalette()); };
+    }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w); memo != nullptr && !memo->toPlainText().isEmpty()) {
         QPalette p = memo->palette();
         p.setColor(QPalette::Text, none);
@@ -206,7 +213,7 @@ TEST_P(Contrast, EveryTextOfTheMainWindowReadsAndTheSchematicKeepsItsColours) {
     for (const char* name :
          {"LabRP_U", "LabRP_I", "LabURP_Calc", "LabRP_P", "LabR",      "LabR_L",   "LabRL_P",    "LabR_UI",
           "LabRL_U", "LabRL_I", "PanelP",      "ch75W",   "ch150W",    "PanelLRP", "chR_LRP_24", "chR_LRP_16",
-          "ButScr",  "Button1", "ButADD",      "ButDel",  "LabImposs", "MemoLog"})
+          "ButScr",  "Button1", "ButADD",      "ButDel",  "LabImposs", "MemoLog",  "MenuButton"})
         EXPECT_TRUE(texts.count(QString::fromUtf8(name))) << name << " was not found drawn";
     ExpectReadable(texts);
 

@@ -44,13 +44,13 @@ protected:
 
 TEST_F(ExportWindowTest, CsvKeyWritesTheTableOfWhatTheWindowShows) {
     const QString file = Path(QStringLiteral("line.csv"));
-    dialogs_->AnswerExportFileName(file);
+    dialogs_->AnswerFileToSave(file);
     Press(Qt::Key_E, Qt::ControlModifier);
-    ASSERT_EQ(dialogs_->ExportRequests().size(), 1u);
-    const auto& asked = dialogs_->ExportRequests()[0];
-    EXPECT_EQ(asked.proposedPath.toStdString(), Path(QStringLiteral("Цепочка_12R.csv")).toStdString());
-    EXPECT_EQ(asked.filter, QStringLiteral("Таблица CSV (*.csv)"));
-    EXPECT_EQ(asked.suffix, QStringLiteral("csv"));
+    ASSERT_EQ(dialogs_->SaveAsRequests().size(), 1u);
+    const auto& asked = dialogs_->SaveAsRequests()[0];
+    EXPECT_EQ(asked.Start.toStdString(), Path(QStringLiteral("Цепочка_12R.csv")).toStdString());
+    EXPECT_EQ(asked.Filter, QStringLiteral("Таблица CSV (*.csv)"));
+    EXPECT_EQ(asked.DefaultSuffix, QStringLiteral("csv"));
     EXPECT_EQ(Content(file), ChainCsv(form_->Inputs(), *form_->ShownResults()));
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
@@ -59,20 +59,39 @@ TEST_F(ExportWindowTest, CsvKeyWritesTheTableOfWhatTheWindowShows) {
 
     // The next export proposes the folder chosen last.
     QDir(Folder()).mkdir(QStringLiteral("out"));
-    dialogs_->AnswerExportFileName(Path(QStringLiteral("out/a.csv")));
+    dialogs_->AnswerFileToSave(Path(QStringLiteral("out/a.csv")));
     Press(Qt::Key_E, Qt::ControlModifier);
-    dialogs_->CancelExportFileName();
+    dialogs_->CancelFileToSave();
     Press(Qt::Key_E, Qt::ControlModifier);
-    ASSERT_EQ(dialogs_->ExportRequests().size(), 3u);
-    EXPECT_EQ(dialogs_->ExportRequests()[2].proposedPath.toStdString(),
+    ASSERT_EQ(dialogs_->SaveAsRequests().size(), 3u);
+    EXPECT_EQ(dialogs_->SaveAsRequests()[2].Start.toStdString(),
               Path(QStringLiteral("out/Цепочка_12R.csv")).toStdString());
     EXPECT_EQ(dialogs_->Messages().size(), 2u) << "a cancelled dialog says nothing";
     EXPECT_TRUE(errors_.empty());
 }
 
+// Once the chain is kept in a file of its own, the exports are named after it and the report's pages
+// name it.
+TEST_F(ExportWindowTest, AChainFileNamesTheExportsAndTheReport) {
+    ASSERT_TRUE(form_->SaveChainFile(Path(QStringLiteral("линия 5.dpchain"))));
+    const QString file = Path(QStringLiteral("report.pdf"));
+    dialogs_->AnswerFileToSave(file);
+    Press(Qt::Key_R, Qt::ControlModifier);
+    dialogs_->CancelFileToSave();
+    Press(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->SaveAsRequests().size(), 2u);
+    EXPECT_EQ(dialogs_->SaveAsRequests()[0].Start.toStdString(),
+              Path(QStringLiteral("линия 5.pdf")).toStdString());
+    EXPECT_EQ(dialogs_->SaveAsRequests()[1].Start.toStdString(),
+              Path(QStringLiteral("линия 5.csv")).toStdString());
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("линия 5"))) << text.left(300).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Рабочая цепочка")));
+}
+
 TEST_F(ExportWindowTest, AFileThatCannotBeWrittenIsReported) {
     const QString file = Path(QStringLiteral("missing/line.csv"));
-    dialogs_->AnswerExportFileName(file);
+    dialogs_->AnswerFileToSave(file);
     Press(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(
@@ -85,11 +104,11 @@ TEST_F(ExportWindowTest, AFileThatCannotBeWrittenIsReported) {
 
 TEST_F(ExportWindowTest, ReportKeyWritesThePdf) {
     const QString file = Path(QStringLiteral("line.pdf"));
-    dialogs_->AnswerExportFileName(file);
+    dialogs_->AnswerFileToSave(file);
     Press(Qt::Key_R, Qt::ControlModifier);
-    ASSERT_EQ(dialogs_->ExportRequests().size(), 1u);
-    EXPECT_EQ(dialogs_->ExportRequests()[0].filter, QStringLiteral("Отчет PDF (*.pdf)"));
-    EXPECT_EQ(dialogs_->ExportRequests()[0].suffix, QStringLiteral("pdf"));
+    ASSERT_EQ(dialogs_->SaveAsRequests().size(), 1u);
+    EXPECT_EQ(dialogs_->SaveAsRequests()[0].Filter, QStringLiteral("Отчет PDF (*.pdf)"));
+    EXPECT_EQ(dialogs_->SaveAsRequests()[0].DefaultSuffix, QStringLiteral("pdf"));
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
               (QStringLiteral("Файл сохранен: ") + file).toStdString());
@@ -132,7 +151,7 @@ TEST_F(ExportWindowTest, ResultsOfACancelledCalculationDoNotGoOut) {
                                          std::pair{Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)},
                                          std::pair{Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier}})
         Press(key, modifiers);
-    EXPECT_TRUE(dialogs_->ExportRequests().empty());
+    EXPECT_TRUE(dialogs_->SaveAsRequests().empty());
     EXPECT_TRUE(dialogs_->ShownModally().empty());
     ASSERT_EQ(dialogs_->Messages().size(), 3u);
     for (const TRecordedMessage& m : dialogs_->Messages()) {

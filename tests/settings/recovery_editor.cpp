@@ -44,9 +44,12 @@ public:
         Fail("a save dialog");
         return std::nullopt;
     }
-    std::optional<QString> ExportFileName(QWidget*, const QString&, const QString&, const QString&,
-                                          const QString&) override {
-        Fail("an export dialog");
+    std::optional<QString> ChooseFileToOpen(QWidget*, const dp::TFileDialogRequest&) override {
+        Fail("an open-file dialog");
+        return std::nullopt;
+    }
+    std::optional<QString> ChooseFileToSave(QWidget*, const dp::TFileDialogRequest&) override {
+        Fail("a save-file dialog");
         return std::nullopt;
     }
     bool PrinterSetup(QPrinter&, QWidget*) override {

@@ -23,11 +23,17 @@ void ScriptedDialogs::AnswerSaveFileName(const QString& name) {
 void ScriptedDialogs::CancelSaveFileName() {
     saveAnswers_.emplace_back(std::nullopt);
 }
-void ScriptedDialogs::AnswerExportFileName(const QString& name) {
-    exportAnswers_.emplace_back(name);
+void ScriptedDialogs::AnswerFileToOpen(const QString& name) {
+    openAnswers_.emplace_back(name);
 }
-void ScriptedDialogs::CancelExportFileName() {
-    exportAnswers_.emplace_back(std::nullopt);
+void ScriptedDialogs::CancelFileToOpen() {
+    openAnswers_.emplace_back(std::nullopt);
+}
+void ScriptedDialogs::AnswerFileToSave(const QString& name) {
+    saveAsAnswers_.emplace_back(name);
+}
+void ScriptedDialogs::CancelFileToSave() {
+    saveAsAnswers_.emplace_back(std::nullopt);
 }
 void ScriptedDialogs::AnswerPrinterSetup(bool confirmed) {
     printerAnswers_.push_back(confirmed);
@@ -37,8 +43,8 @@ void ScriptedDialogs::ExpectShowModal(ModalAction inspect) {
 }
 
 bool ScriptedDialogs::AllAnswersUsed() const {
-    return inputAnswers_.empty() && numberAnswers_.empty() && saveAnswers_.empty() &&
-           exportAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty();
+    return inputAnswers_.empty() && numberAnswers_.empty() && saveAnswers_.empty() && openAnswers_.empty() &&
+           saveAsAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty();
 }
 
 QString ScriptedDialogs::InputQuery(const QString& caption, const QString& prompt, const QString& prefill) {
@@ -86,17 +92,29 @@ std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& in
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::ExportFileName(QWidget*, const QString& caption,
-                                                       const QString& proposedPath, const QString& filter,
-                                                       const QString& suffix) {
-    exportRequests_.push_back({caption, proposedPath, filter, suffix});
-    if (exportAnswers_.empty()) {
-        ADD_FAILURE() << "unexpected export dialog: " << caption.toStdString();
+namespace {
+
+std::optional<QString> NextFileAnswer(std::deque<std::optional<QString>>& answers, const char* kind,
+                                      const TFileDialogRequest& request) {
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected " << kind << " dialog: " << request.Caption.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(exportAnswers_.front());
-    exportAnswers_.pop_front();
+    std::optional<QString> answer = std::move(answers.front());
+    answers.pop_front();
     return answer;
+}
+
+} // namespace
+
+std::optional<QString> ScriptedDialogs::ChooseFileToOpen(QWidget*, const TFileDialogRequest& request) {
+    openRequests_.push_back(request);
+    return NextFileAnswer(openAnswers_, "open-file", request);
+}
+
+std::optional<QString> ScriptedDialogs::ChooseFileToSave(QWidget*, const TFileDialogRequest& request) {
+    saveAsRequests_.push_back(request);
+    return NextFileAnswer(saveAsAnswers_, "save-file", request);
 }
 
 bool ScriptedDialogs::PrinterSetup(QPrinter&, QWidget*) {

@@ -53,9 +53,11 @@ public:
     // Queues the answer of the next save dialog: a file name, or cancel.
     void AnswerSaveFileName(const QString& name);
     void CancelSaveFileName();
-    // Queues the answer of the next export dialog: a file name, or cancel.
-    void AnswerExportFileName(const QString& name);
-    void CancelExportFileName();
+    // Queues the answer of the next open-file or save-file dialog of a kind of file: a file, or cancel.
+    void AnswerFileToOpen(const QString& name);
+    void CancelFileToOpen();
+    void AnswerFileToSave(const QString& name);
+    void CancelFileToSave();
     // Queues the answer of the next printer-setup dialog.
     void AnswerPrinterSetup(bool confirmed);
     // Queues one expected modal showing; inspect runs while the window is shown.
@@ -69,12 +71,10 @@ public:
     const std::vector<int>& Sleeps() const { return sleeps_; }
     // The save dialogs asked for: initial folder and proposed name.
     const std::vector<std::pair<QString, QString>>& SaveRequests() const { return saveRequests_; }
+    // The open-file and save-file dialogs of a kind of file asked for.
+    const std::vector<TFileDialogRequest>& OpenRequests() const { return openRequests_; }
+    const std::vector<TFileDialogRequest>& SaveAsRequests() const { return saveAsRequests_; }
     int PrinterSetups() const { return printerSetups_; }
-    // The export dialogs asked for.
-    struct TExportRequest {
-        QString caption, proposedPath, filter, suffix;
-    };
-    const std::vector<TExportRequest>& ExportRequests() const { return exportRequests_; }
     // Forgets the recorded messages (the queued answers stay).
     void ClearMessages() { messages_.clear(); }
     // Whether every queued answer has been used.
@@ -86,9 +86,8 @@ public:
     void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                         const QString& proposedName) override;
-    std::optional<QString> ExportFileName(QWidget* parent, const QString& caption,
-                                          const QString& proposedPath, const QString& filter,
-                                          const QString& suffix) override;
+    std::optional<QString> ChooseFileToOpen(QWidget* parent, const TFileDialogRequest& request) override;
+    std::optional<QString> ChooseFileToSave(QWidget* parent, const TFileDialogRequest& request) override;
     bool PrinterSetup(QPrinter& printer, QWidget* parent) override;
     void ShowModal(QDialog& dialog) override;
     void Sleep(int ms) override;
@@ -97,8 +96,10 @@ private:
     std::deque<std::optional<QString>> inputAnswers_;
     std::deque<std::optional<int>> numberAnswers_;
     std::deque<std::optional<QString>> saveAnswers_;
-    std::deque<std::optional<QString>> exportAnswers_;
-    std::vector<TExportRequest> exportRequests_;
+    std::deque<std::optional<QString>> openAnswers_;
+    std::deque<std::optional<QString>> saveAsAnswers_;
+    std::vector<TFileDialogRequest> openRequests_;
+    std::vector<TFileDialogRequest> saveAsRequests_;
     std::deque<bool> printerAnswers_;
     std::deque<ModalAction> modalActions_;
     std::vector<TRecordedMessage> messages_;
