@@ -60,34 +60,45 @@ std::optional<QString> ChooseFile(QFileDialog& dialog, const TFileDialogRequest&
     return dialog.selectedFiles().first();
 }
 
+// A dialog of one field: caption, the prompt above the field that makeField makes (a child of the
+// dialog, the prompt's buddy), OK (default) and Cancel (also Escape), wide enough to show the whole
+// caption in the title bar, centred on the screen, the field focused. True when confirmed.
+template <class MakeField>
+bool RunFieldDialog(QDialog& dialog, const QString& caption, const QString& prompt, MakeField makeField) {
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(WithLineBreaks(prompt), &dialog);
+    QWidget* field = makeField();
+    label->setBuddy(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    QFont title = dialog.font();
+    title.setBold(true);
+    dialog.setMinimumWidth(std::max(280, QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras));
+    CentreOnScreen(dialog);
+    field->setFocus();
+    return dialog.exec() == QDialog::Accepted;
+}
+
 class RealDialogs final : public IDialogs {
 public:
     QString InputQuery(const QString& caption, const QString& prompt, const QString& prefill) override {
+        QLineEdit* edit = nullptr;
         QDialog dialog;
-        dialog.setWindowTitle(caption);
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* label = new QLabel(WithLineBreaks(prompt), &dialog);
-        auto* edit = new QLineEdit(&dialog);
-        edit->setMaxLength(255);
-        edit->setText(prefill);
-        edit->selectAll();
-        label->setBuddy(edit);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(label);
-        layout->addWidget(edit);
-        layout->addWidget(buttons);
-        // Wide enough to show the whole caption in the title bar.
-        QFont title = dialog.font();
-        title.setBold(true);
-        dialog.setMinimumWidth(
-            std::max(280, QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras));
-        CentreOnScreen(dialog);
-        edit->setFocus();
+        const bool accepted = RunFieldDialog(dialog, caption, prompt, [&] {
+            edit = new QLineEdit(&dialog);
+            edit->setMaxLength(255);
+            edit->setText(prefill);
+            edit->selectAll();
+            return edit;
+        });
         // Escape and the close box reject, which returns the prefilled text unchanged.
-        return dialog.exec() == QDialog::Accepted ? edit->text() : prefill;
+        return accepted ? edit->text() : prefill;
     }
 
     void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) override {
@@ -135,29 +146,16 @@ public:
 
     std::optional<int> InputNumber(QWidget* parent, const QString& caption, const QString& prompt, int value,
                                    int minimum, int maximum) override {
+        QSpinBox* number = nullptr;
         QDialog dialog(parent);
-        dialog.setWindowTitle(caption);
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* label = new QLabel(WithLineBreaks(prompt), &dialog);
-        auto* number = new QSpinBox(&dialog);
-        number->setRange(minimum, maximum);
-        number->setValue(std::clamp(value, minimum, maximum));
-        number->selectAll();
-        label->setBuddy(number);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(label);
-        layout->addWidget(number);
-        layout->addWidget(buttons);
-        QFont title = dialog.font();
-        title.setBold(true);
-        dialog.setMinimumWidth(
-            std::max(280, QFontMetrics(title).horizontalAdvance(caption) + kTitleBarExtras));
-        CentreOnScreen(dialog);
-        number->setFocus();
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const bool accepted = RunFieldDialog(dialog, caption, prompt, [&] {
+            number = new QSpinBox(&dialog);
+            number->setRange(minimum, maximum);
+            number->setValue(std::clamp(value, minimum, maximum));
+            number->selectAll();
+            return number;
+        });
+        if (!accepted) return std::nullopt;
         return number->value();
     }
 
