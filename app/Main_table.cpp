@@ -8,6 +8,7 @@
 #include "controls/controls.h"
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
+#include "controls/window_frame.h"
 #include "schematic/editing.h"
 #include "schematic/groups.h"
 #include "table/chain_table_window.h"
@@ -44,6 +45,8 @@ void TForm1::ChainTableKey(QObject*) {
             .Redo = [this] { EditRedo(this); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
+        // Beside the schematic where the screen has room, and never partly off the screen.
+        dp::PlaceBesideOwner(*chainTable_, *this);
         connect(this, &TForm1::ResultsPainted, chainTable_, &dp::TChainTableWindow::ResultsPainted);
         // A step stored without a calculation changes the inputs and paints nothing.
         connect(undoStack_, &QUndoStack::indexChanged, chainTable_, &dp::TChainTableWindow::InputsChanged);

@@ -106,4 +106,30 @@ void CentreByFrame(QWidget& w) {
     WhenFramed(w, [centre](QMargins) { centre(); });
 }
 
+QPoint BesideOwner(const QRect& owner, const QSize& outer, const QRect& free) {
+    const int freeRight = free.x() + free.width();
+    const int freeBottom = free.y() + free.height();
+    int x = owner.x() + owner.width();
+    if (x + outer.width() > freeRight) {
+        const int left = owner.x() - outer.width();
+        x = left >= free.x() ? left : freeRight - outer.width();
+    }
+    const int y = std::min(owner.y(), freeBottom - outer.height());
+    return {std::max(x, free.x()), std::max(y, free.y())};
+}
+
+void PlaceBesideOwner(QWidget& w, const QWidget& owner) {
+    const QPointer<const QWidget> ownerAlive(&owner);
+    auto place = [&w, ownerAlive](QMargins frame) {
+        if (ownerAlive.isNull()) return;
+        const QScreen* screen = ownerAlive->screen();
+        if (screen == nullptr) return;
+        const QMargins ownerFrame = FrameMarginsOf(*ownerAlive);
+        const QRect ownerOuter = ownerAlive->geometry().marginsAdded(ownerFrame);
+        w.move(BesideOwner(ownerOuter, w.size().grownBy(frame), screen->availableGeometry()));
+    };
+    place(FrameMarginsOf(owner));
+    WhenFramed(w, place);
+}
+
 } // namespace dp

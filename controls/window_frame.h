@@ -3,6 +3,8 @@
 // window has been framed, some time after it is first shown; before that (and without a window
 // manager) the window's outer size is its client size.
 #include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -26,5 +28,15 @@ void KeepOuterSize(QWidget& w, QSize outer);
 // Centres the outer frame of the top-level window w on the primary screen's available area: now, on
 // the size it has, and again once the frame is known.
 void CentreByFrame(QWidget& w);
+
+// Where a window of the outer size outer goes beside its owner's outer frame, within the free area of
+// the screen: right of the owner where there is room, else left of it, else against the free area's
+// right edge; level with the owner's top, raised as far as the free area's bottom needs. A window
+// larger than the free area keeps its top left corner in it.
+QPoint BesideOwner(const QRect& owner, const QSize& outer, const QRect& free);
+
+// Places the top-level window w beside its owner (BesideOwner, in the free area of the owner's
+// screen): now, taking the owner's frame for w's, and again once w's own frame is known.
+void PlaceBesideOwner(QWidget& w, const QWidget& owner);
 
 } // namespace dp
