@@ -70,7 +70,10 @@ std::string FeedingVoltagesText(const TFeedingVoltages& v) {
         if (v.AtTop.Limits.PowerBroken && v.DrawnPower > static_cast<double>(v.PowerRating))
             why = "регенераторы потребляют " + RoundedNumber(v.DrawnPower, 1) + " Вт, а источник дает " +
                   WattsText(v.PowerRating);
-        return "Ни одно напряжение ДП до " + top + " не питает цепочку: " + why + ".";
+        const std::string upTo = v.Top == std::numeric_limits<int32_t>::max()
+                                     ? std::string(", которое можно ввести,")
+                                     : " до " + top;
+        return "Ни одно напряжение ДП" + upTo + " не питает цепочку: " + why + ".";
     }
     case TLowest::Undetermined:
         return "Ни одно напряжение ДП до " + std::to_string(v.CheckedUpTo) +

@@ -159,8 +159,21 @@ const DesignCase kDesignCases[] = {
      },
      0,
 
-     "Ни одно напряжение ДП до 2147483647 В не питает цепочку: регенераторы потребляют 1100 Вт, а источник "
-     "дает 150 Вт."},
+     "Ни одно напряжение ДП, которое можно ввести, не питает цепочку: регенераторы потребляют 1100 Вт, а "
+     "источник дает 150 Вт."},
+    {"NoneUpToALowerTop",
+     [] {
+         TDesignAnswers a;
+         a.Voltages.Outcome = TLowest::None;
+         a.Voltages.Top = 5000;
+         a.Voltages.AtTop = Broken({.PowerBroken = true, .VoltageBroken = true}, 1100, 0, 4e9);
+         a.Voltages.DrawnPower = 1100;
+         a.Voltages.PowerRating = 150;
+         return a;
+     },
+     0,
+     "Ни одно напряжение ДП до 5000 В не питает цепочку: регенераторы потребляют 1100 Вт, а источник дает "
+     "150 Вт."},
     {"RefusedForANegativeValue",
      [] {
          TDesignAnswers a;

@@ -61,8 +61,8 @@ TEST(PlaceBesideOwner, TheShownWindowLiesInTheScreensFreeArea) {
         << second.frameGeometry().x() << "," << second.frameGeometry().y() << " in " << free.width() << "x"
         << free.height();
     EXPECT_FALSE(second.frameGeometry().intersects(owner.frameGeometry()))
-        << "there is room beside it: " << second.frameGeometry().x() << "," << second.frameGeometry().y() << " "
-        << second.frameGeometry().width() << " beside " << owner.frameGeometry().x() << ","
+        << "there is room beside it: " << second.frameGeometry().x() << "," << second.frameGeometry().y()
+        << " " << second.frameGeometry().width() << " beside " << owner.frameGeometry().x() << ","
         << owner.frameGeometry().y() << " " << owner.frameGeometry().width();
 }
 
