@@ -42,8 +42,9 @@ TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     const TCommandLine c = ParseCommandLine(args);
     EXPECT_EQ(c.Action, GetParam().action);
     EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
-    if (GetParam().action == TAction::Error)
+    if (GetParam().action == TAction::Error) {
         EXPECT_TRUE(c.Message.startsWith(QStringLiteral("raschet-dp: ")));
+    }
     const bool opensFile = (GetParam().action == TAction::Window || GetParam().action == TAction::Export) &&
                            GetParam().args.contains(QStringLiteral("FILE"));
     EXPECT_EQ(c.ChainFile, opensFile ? QString::fromStdString(file_) : QString());
@@ -51,8 +52,9 @@ TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     for (const auto& [option, file] : {std::pair{"--report", c.ReportFile}, std::pair{"--csv", c.CsvFile}}) {
         const qsizetype at = GetParam().args.indexOf(QString::fromLatin1(option));
         const QString given = at >= 0 ? GetParam().args.value(at + 1) : QString();
-        if (GetParam().action == TAction::Export && !given.isEmpty())
+        if (GetParam().action == TAction::Export && !given.isEmpty()) {
             EXPECT_EQ(file.toStdString(), QFileInfo(given).absoluteFilePath().toStdString()) << option;
+        }
     }
 }
 

@@ -72,7 +72,9 @@ private:
 
 std::string ChainText(const TForm1& form) {
     std::string text;
-    for (const dp::TSetting& s : dp::SettingsToWrite({.Chain = form.Inputs()}, false))
+    dp::TSettingsRecord record;
+    record.Chain = form.Inputs();
+    for (const dp::TSetting& s : dp::SettingsToWrite(record, false))
         text += s.section + '/' + s.key + '=' + s.value + ';';
     return text;
 }

@@ -33,7 +33,9 @@ struct TEdit {
 
 std::string ChainText(const TForm1& form) {
     std::string text;
-    for (const TSetting& s : SettingsToWrite({.Chain = form.Inputs()}, false))
+    TSettingsRecord record;
+    record.Chain = form.Inputs();
+    for (const TSetting& s : SettingsToWrite(record, false))
         text += s.section + '/' + s.key + '=' + s.value + ';';
     return text;
 }

@@ -240,10 +240,6 @@ std::string Show(const TInputs& in) {
            " RL_P=" + dp::FormatGeneral(in.RL_P);
 }
 
-void PrintTo(const TInputs& in, std::ostream* os) {
-    *os << Show(in);
-}
-
 std::vector<std::string> LogLines(const QPlainTextEdit& memo) {
     std::vector<std::string> lines;
     const QString text = memo.toPlainText();

@@ -80,6 +80,20 @@ void ScriptedDialogs::MessageBox(const QString& text, const QString& caption, TM
     messages_.push_back({text, caption, icon});
 }
 
+namespace {
+
+// The next queued answer of a file dialog, taken off the queue (kept as a plain text and a flag: GCC
+// takes a moved std::optional<QString> for one that may be uninitialised).
+std::optional<QString> TakeFront(std::deque<std::optional<QString>>& answers) {
+    const bool given = answers.front().has_value();
+    QString name = given ? *answers.front() : QString();
+    answers.pop_front();
+    if (!given) return std::nullopt;
+    return name;
+}
+
+} // namespace
+
 std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& initialDir,
                                                      const QString& proposedName) {
     saveRequests_.emplace_back(initialDir, proposedName);
@@ -87,9 +101,7 @@ std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const QString& in
         ADD_FAILURE() << "unexpected save dialog: " << proposedName.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(saveAnswers_.front());
-    saveAnswers_.pop_front();
-    return answer;
+    return TakeFront(saveAnswers_);
 }
 
 namespace {
@@ -100,9 +112,7 @@ std::optional<QString> NextFileAnswer(std::deque<std::optional<QString>>& answer
         ADD_FAILURE() << "unexpected " << kind << " dialog: " << request.Caption.toStdString();
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
+    return TakeFront(answers);
 }
 
 } // namespace
