@@ -365,6 +365,15 @@ double DrawnPower(const TCalcState& s) {
     return sum;
 }
 
+// Why no answer is sought for the chain (None: it is sought): no regenerator, no supply voltage where
+// the answer needs one, or a regenerator that is not physical (its number in unphysical).
+TDesignRefusal RefusalOf(const TCalcState& s, const TCalcState& scratch, bool needsSupply, int& unphysical) {
+    if (s.NumRegs < 1) return TDesignRefusal::NoRegenerators;
+    if (needsSupply && s.U_RP < 1) return TDesignRefusal::NoSupply;
+    if ((unphysical = FirstUnphysicalRegenerator(scratch)) != 0) return TDesignRefusal::NotPhysical;
+    return TDesignRefusal::None;
+}
+
 } // namespace
 
 TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_t u) {
@@ -381,14 +390,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     r.DrawnPower = DrawnPower(s);
     r.PowerRating = PowerLimit(is75W);
     auto scratch = ScratchOf(s, choke);
-    if (s.NumRegs < 1) {
-        r.Refusal = TDesignRefusal::NoRegenerators;
-        return r;
-    }
-    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
-        r.Refusal = TDesignRefusal::NotPhysical;
-        return r;
-    }
+    if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
     int64_t work = limits.VoltageWork;
     TVoltageSearch search(*scratch, is75W, work);
     std::optional<int32_t> lowest;
@@ -431,14 +433,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
 TNosePoint FindNosePoint(const TCalcState& s, TChoke choke) {
     TNosePoint r;
     auto scratch = ScratchOf(s, choke);
-    if (s.NumRegs < 1) {
-        r.Refusal = TDesignRefusal::NoRegenerators;
-        return r;
-    }
-    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
-        r.Refusal = TDesignRefusal::NotPhysical;
-        return r;
-    }
+    if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
     const int n = scratch->NumRegs;
     const auto ohms = [&](int k) {
         return static_cast<double>(int64_t{scratch->Regs[static_cast<size_t>(k)].RR} + scratch->LrpLoopOhms);
@@ -525,18 +520,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
                                         const TDesignLimits& limits) {
     TMoreRegenerators r;
     auto scratch = ScratchOf(s, choke);
-    if (s.NumRegs < 1) {
-        r.Refusal = TDesignRefusal::NoRegenerators;
-        return r;
-    }
-    if (s.U_RP < 1) {
-        r.Refusal = TDesignRefusal::NoSupply;
-        return r;
-    }
-    if ((r.Unphysical = FirstUnphysicalRegenerator(*scratch)) != 0) {
-        r.Refusal = TDesignRefusal::NotPhysical;
-        return r;
-    }
+    if ((r.Refusal = RefusalOf(s, *scratch, true, r.Unphysical)) != TDesignRefusal::None) return r;
     const int n = scratch->NumRegs;
     const int32_t u = s.U_RP;
     int64_t work = limits.MoreWork;
