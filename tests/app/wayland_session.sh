@@ -12,6 +12,14 @@ driver=$2
 command -v weston >/dev/null || { echo "SKIP: weston is not installed (apt-get install weston)"; exit 77; }
 . "$(dirname "$0")/../support/frame_geometry.sh"
 
+# Under the sanitizers the leak check is off for this test's processes. The toolkit's Wayland EGL
+# integration loads Mesa's driver and unloads it at exit; an allocation the driver never frees
+# (128 bytes, also from a ten-line widgets program) is then reported from a module that is gone, so
+# no suppression can name it. Every other test of the sanitizer build checks for leaks.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
+
 work=$(mktemp -d)
 weston_pid=""
 program_pid=""
