@@ -114,12 +114,7 @@ bool NewerThan(const struct stat& a, const struct stat& b) {
 } // namespace
 
 std::string UserStateFolder(const char* xdgStateHome, const char* home) {
-    if (IsAbsolute(xdgStateHome)) return WithoutTrailingSlashes(xdgStateHome);
-    if (IsAbsolute(home)) {
-        const std::string folder = WithoutTrailingSlashes(home);
-        return (folder == "/" ? std::string() : folder) + "/.local/state";
-    }
-    return std::string();
+    return XdgUserFolder(xdgStateHome, home, ".local/state");
 }
 
 std::string RecoveryFolder() {

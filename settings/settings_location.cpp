@@ -63,13 +63,17 @@ bool IsInstalledProgramFolder(const std::string& folder) {
     return ::stat((real + "/" + InstalledEntryFromProgramFolder()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string UserConfigFolder(const char* xdgConfigHome, const char* home) {
-    if (IsAbsolute(xdgConfigHome)) return WithoutTrailingSlashes(xdgConfigHome);
+std::string XdgUserFolder(const char* xdgValue, const char* home, const char* underHome) {
+    if (IsAbsolute(xdgValue)) return WithoutTrailingSlashes(xdgValue);
     if (IsAbsolute(home)) {
         const std::string folder = WithoutTrailingSlashes(home);
-        return (folder == "/" ? std::string() : folder) + "/.config";
+        return (folder == "/" ? std::string() : folder) + '/' + underHome;
     }
     return std::string();
+}
+
+std::string UserConfigFolder(const char* xdgConfigHome, const char* home) {
+    return XdgUserFolder(xdgConfigHome, home, ".config");
 }
 
 TSettingsLocation ChooseSettingsLocation(const std::string& besideExecutable,

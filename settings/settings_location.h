@@ -16,8 +16,12 @@ struct TSettingsLocation {
     bool operator==(const TSettingsLocation&) const = default;
 };
 
-// The user's configuration folder: XDG_CONFIG_HOME when it is an absolute path (a relative one is
-// ignored), else HOME/.config when HOME is absolute; empty when neither gives one. Either may be null.
+// A folder of the user's by the XDG rule: the variable's value (xdgValue) when it is an absolute path
+// (a relative one is ignored), else HOME/underHome when HOME is absolute; empty when neither gives
+// one. Either may be null. Trailing slashes are dropped.
+std::string XdgUserFolder(const char* xdgValue, const char* home, const char* underHome);
+
+// The user's configuration folder: XDG_CONFIG_HOME, else HOME/.config (XdgUserFolder).
 std::string UserConfigFolder(const char* xdgConfigHome, const char* home);
 
 // Where the installed program's desktop entry lies, relative to the folder of its executable
