@@ -179,6 +179,20 @@ std::string RoundedNumber(double value, int digits) {
     }
 }
 
+std::string ChokeName(TChoke choke) {
+    switch (choke) {
+    case TChoke::R24:
+        return "24 РЛ";
+    case TChoke::R16:
+        return "16 SM";
+    case TChoke::R6:
+        return "6";
+    case TChoke::None:
+        break;
+    }
+    return "0 (без дросселя)";
+}
+
 std::string RegeneratorsWord(long long n) {
     const long long units = std::llabs(n) % 10;
     const long long tens = std::llabs(n) % 100;

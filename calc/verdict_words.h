@@ -21,6 +21,9 @@ std::string VoltsText(double volts, int digits = 1);
 std::string MilliamperesText(double amperes);
 std::string WattsText(long long watts);
 
+// The choke as its radio button names it: "24 РЛ", "16 SM", "6", "0 (без дросселя)".
+std::string ChokeName(TChoke choke);
+
 // "регенератор", "регенератора" or "регенераторов" after the count n.
 std::string RegeneratorsWord(long long n);
 

@@ -11,20 +11,6 @@
 
 namespace dp {
 
-std::string ChokeName(TChoke choke) {
-    switch (choke) {
-    case TChoke::R24:
-        return "24 РЛ";
-    case TChoke::R16:
-        return "16 SM";
-    case TChoke::R6:
-        return "6";
-    case TChoke::None:
-        break;
-    }
-    return "0 (без дросселя)";
-}
-
 bool LengthsKnown(const TChainInputs& inputs) {
     if (inputs.Regs.empty()) return false;
     for (const TRegInputs& r : inputs.Regs)

@@ -11,9 +11,6 @@
 
 namespace dp {
 
-// The choke as its radio button names it: "24 РЛ", "16 SM", "6", "0 (без дросселя)".
-std::string ChokeName(TChoke choke);
-
 // Whether every section's resistance comes from its length (none typed in ohms): then the distance of
 // each regenerator from the source is known.
 bool LengthsKnown(const TChainInputs& inputs);

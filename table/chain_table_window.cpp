@@ -42,20 +42,6 @@ QString Words(const char* text) {
 constexpr double kMarkContrast = 4.7;
 const QColor kRed = QColor::fromRgb(kColorRed);
 
-QString ChokeName(TChoke choke) {
-    switch (choke) {
-    case TChoke::R24:
-        return Words("24 РЛ");
-    case TChoke::R16:
-        return Words("16 SM");
-    case TChoke::R6:
-        return Words("6");
-    case TChoke::None:
-        return Words("0 (без дросселя)");
-    }
-    return {};
-}
-
 // The text an editor holds: a line's text or the chosen word.
 QString EditorText(QWidget* editor) {
     if (auto* box = qobject_cast<QComboBox*>(editor)) return box->currentText();
@@ -406,7 +392,7 @@ void TChainTableWindow::ShowSummary(const TResults* results, bool current) {
     current_->setText(text(TSourceLabel::LabRP_I));
     power_->setText(text(TSourceLabel::LabRP_P));
     choices_->setText(Words("Источник ") + QString::number(inputs.Is75W ? 75 : 150) +
-                      Words(" Вт, дроссель ") + ChokeName(inputs.Choke));
+                      Words(" Вт, дроссель ") + QString::fromStdString(ChokeName(inputs.Choke)));
     neededRed_ = red(TSourceLabel::LabURP_Calc);
     currentRed_ = red(TSourceLabel::LabRP_I);
     powerRed_ = red(TSourceLabel::LabRP_P);

@@ -331,6 +331,23 @@ TEST_F(ChainTable, FindingAPlaceInBothWindows) {
         << across->value();
 }
 
+// The table and the report name each choke as the window's radio button does.
+TEST_F(ChainTable, ChokesAreNamedAsTheirRadioButtons) {
+    TForm1& f = *form_;
+    const std::pair<TChoke, TRadioButton*> chokes[] = {{TChoke::R24, f.chR_LRP_24},
+                                                       {TChoke::R16, f.chR_LRP_16},
+                                                       {TChoke::R6, f.chR_LRP_6},
+                                                       {TChoke::None, f.chR_LRP_0}};
+    for (const auto& [choke, button] : chokes) {
+        EXPECT_EQ(QString::fromStdString(ChokeName(choke)), button->Caption());
+        TChainInputs inputs = Chain(2, 370);
+        inputs.Choke = choke;
+        SetChain(inputs);
+        EXPECT_TRUE(Table().SummaryLines().join(u'\n').contains(U(", дроссель ") + button->Caption()))
+            << button->Caption().toStdString();
+    }
+}
+
 TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkThemes) {
     SetChain(Chain(3, 100));
     const QStringList lines = Table().SummaryLines();
