@@ -62,6 +62,13 @@ struct TSlot {
 constexpr L::TPlace FromX(const L::TGroupPlace& p) {
     return {p.LeftFromX, p.Template.Top, p.Template.Width, p.Template.Height};
 }
+// A text placed in a row up to limit, or in a box.
+constexpr TSlot InRow(TWhere where, const L::TPlace& text, int limit, bool bold, int lines) {
+    return {where, text.Left, text.Top, limit, {}, bold, lines};
+}
+constexpr TSlot InBox(const L::TPlace& text, const L::TPlace& box, bool bold) {
+    return {TWhere::InBox, text.Left, text.Top, 0, box, bold, 1};
+}
 
 struct TGroupText {
     TRegLabel Label;
@@ -72,29 +79,14 @@ struct TGroupText {
 // line; the current up to the next group's feed line.
 const TGroupText kGroupTexts[] = {
     {TRegLabel::LabR_UI,
-     {TWhere::Above, L::kLabR_UI.LeftFromX, L::kLabR_UI.Template.Top, L::kLabRL_U.LeftFromX, {}, false, 3}},
+     InRow(TWhere::Above, FromX(L::kLabR_UI), L::kLabRL_U.LeftFromX, false, kMostLinesAbove)},
     {TRegLabel::LabRL_U,
-     {TWhere::Above,
-      L::kLabRL_U.LeftFromX,
-      L::kLabRL_U.Template.Top,
-      L::kPitch + L::kLabR_UI.LeftFromX,
-      {},
-      false,
-      3}},
-    {TRegLabel::LabR,
-     {TWhere::InBox, L::kLabR.LeftFromX, L::kLabR.Template.Top, 0, FromX(L::kshRR), true, 1}},
-    {TRegLabel::LabR_L,
-     {TWhere::Below, L::kLabR_L.LeftFromX, L::kLabR_L.Template.Top, L::kLineReg.LeftFromX, {}, true, 2}},
+     InRow(TWhere::Above, FromX(L::kLabRL_U), L::kPitch + L::kLabR_UI.LeftFromX, false, kMostLinesAbove)},
+    {TRegLabel::LabR, InBox(FromX(L::kLabR), FromX(L::kshRR), true)},
+    {TRegLabel::LabR_L, InRow(TWhere::Below, FromX(L::kLabR_L), L::kLineReg.LeftFromX, true, 2)},
     {TRegLabel::LabRL_I,
-     {TWhere::Right,
-      L::kLabRL_I.LeftFromX,
-      L::kLabRL_I.Template.Top,
-      L::kPitch + L::kLineReg.LeftFromX,
-      {},
-      false,
-      1}},
-    {TRegLabel::LabRL_P,
-     {TWhere::InBox, L::kLabRL_P.LeftFromX, L::kLabRL_P.Template.Top, 0, FromX(L::kShRL), true, 1}},
+     InRow(TWhere::Right, FromX(L::kLabRL_I), L::kPitch + L::kLineReg.LeftFromX, false, 1)},
+    {TRegLabel::LabRL_P, InBox(FromX(L::kLabRL_P), FromX(L::kShRL), true)},
 };
 
 struct TSourceText {
@@ -105,16 +97,10 @@ struct TSourceText {
 // the first group's texts there; the supply voltage, current and power in its box, one below the other.
 const TSourceText kSourceTexts[] = {
     {TSourceLabel::LabURP_Calc,
-     {TWhere::Above,
-      L::kLabURP_Calc.Left,
-      L::kLabURP_Calc.Top,
-      L::GroupX(1) + L::kLabR_UI.LeftFromX,
-      {},
-      false,
-      3}},
-    {TSourceLabel::LabRP_U, {TWhere::InBox, L::kLabRP_U.Left, L::kLabRP_U.Top, 0, L::kShURP, true, 1}},
-    {TSourceLabel::LabRP_I, {TWhere::InBox, L::kLabRP_I.Left, L::kLabRP_I.Top, 0, L::kShURP, false, 1}},
-    {TSourceLabel::LabRP_P, {TWhere::InBox, L::kLabRP_P.Left, L::kLabRP_P.Top, 0, L::kShURP, false, 1}},
+     InRow(TWhere::Above, L::kLabURP_Calc, L::GroupX(1) + L::kLabR_UI.LeftFromX, false, kMostLinesAbove)},
+    {TSourceLabel::LabRP_U, InBox(L::kLabRP_U, L::kShURP, true)},
+    {TSourceLabel::LabRP_I, InBox(L::kLabRP_I, L::kShURP, false)},
+    {TSourceLabel::LabRP_P, InBox(L::kLabRP_P, L::kShURP, false)},
 };
 
 QColor ColorOf(const std::optional<uint32_t>& rgb) {
@@ -145,7 +131,11 @@ std::vector<qsizetype> Breaks(const QString& text) {
 // own.
 std::vector<QStringList> Settings(const QString& text, int most) {
     if (text.contains(u'\n')) return {text.split(u'\n')};
-    const std::vector<qsizetype> breaks = Breaks(text);
+    std::vector<qsizetype> breaks = Breaks(text);
+    // The values written on the schematic have two numbers at most; a text of many is broken at its
+    // first few places only.
+    constexpr size_t kMostBreaks = 8;
+    if (breaks.size() > kMostBreaks) breaks.resize(kMostBreaks);
     std::vector<QStringList> settings;
     const unsigned combinations = 1u << breaks.size();
     for (int lines = 1; lines <= most; ++lines) {
@@ -396,10 +386,6 @@ private:
     TMeasure m_;
     double nextTop_ = 0.0;
 };
-
-} // namespace
-
-namespace {
 
 // The layout with texts above wire A on at most aboveMost lines: as large as the window shows the chain
 // when a strip holds the preferred number so; otherwise the largest scale that still holds it, as long
