@@ -274,8 +274,10 @@ TTableLayout LayOutTable(TCanvas& m, const std::vector<std::vector<QString>>& ro
     const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
 
     std::vector<double> need = needs(t.CellPt);
-    if (sum(need) > width) {
-        const double pads = 2 * kCellPad * kColumnCount;
+    // The values smaller by the share they run over (the titles' words keep their size, so a second
+    // try may be needed).
+    const double pads = 2 * kCellPad * kColumnCount;
+    for (int tries = 0; tries < 3 && sum(need) > width && t.CellPt > report::kMinTextPt; ++tries) {
         t.CellPt = std::max(report::kMinTextPt, t.CellPt * (width - pads) / (sum(need) - pads));
         need = needs(t.CellPt);
     }
