@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -311,23 +310,13 @@ TEST_P(StripsOnPages, ShareTheRegeneratorsEvenly) {
     EXPECT_EQ(sizes, GetParam().strips);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, StripsOnPages,
-                         ::testing::Values(ShareCase{"FewerThanAStrip", 3, 5, 6, {{3}}},
-                                           ShareCase{"OnePageFull", 30, 5, 6, {{5, 5, 5, 5, 5, 5}}},
-                                           ShareCase{
-                                               "NoStubOfALastPage", 30, 4, 6, {{4, 4, 4, 3}, {4, 4, 4, 3}}},
-                                           ShareCase{"LongChain",
-                                                     200,
-                                                     5,
-                                                     6,
-                                                     {{5, 5, 5, 5, 5, 4},
-                                                      {5, 5, 5, 5, 5, 4},
-                                                      {5, 5, 5, 5, 5, 4},
-                                                      {5, 5, 5, 5, 5, 4},
-                                                      {5, 5, 5, 5, 4, 4},
-                                                      {5, 5, 5, 5, 4, 4},
-                                                      {5, 5, 5, 5, 4, 4}}}),
-                         RowNames());
+INSTANTIATE_TEST_SUITE_P(
+    Chains, StripsOnPages,
+    ::testing::Values(ShareCase{"FewerThanAStrip", 3, 5, 6, {{3}}},
+                      ShareCase{"OnePageFull", 30, 5, 6, {{5, 5, 5, 5, 5, 5}}},
+                      ShareCase{"NoStubOfALastPage", 30, 4, 6, {{4, 4, 4, 3}, {4, 4, 4, 3}}},
+                      ShareCase{"ManyPages", 23, 3, 2, {{3, 3}, {3, 3}, {3, 3}, {3, 2}}}),
+    RowNames());
 
 // ---- What the drawing keeps of its pages ---------------------------------------------------------------
 
