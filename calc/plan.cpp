@@ -1,0 +1,645 @@
+// The feeding plan of a line.
+//
+// The search asks one question of a chain: does a whole voltage up to t feed it (its lowest feeding
+// voltage, "low", at most t)? Three kinds of answer, cheapest first:
+//  - bounds proven for every voltage: the supply power the limits judge is at least the regenerators'
+//    power, and the first step already needs the supply voltage below a bound from the chain's losses;
+//  - one calculation at t: fed there, so low <= t;
+//  - the exact lowest voltage (FindFeedingVoltages; where that search gives up, every voltage is
+//    calculated in turn).
+// Every answer is kept, so a chain is calculated once or twice however often it is asked about.
+//
+// On that question rest dynamic programmes over the line's positions, each for one threshold t: the
+// fewest sources (one way) or points (both ways) whose chains are all fed up to t. At each position only
+// the candidates that could lower the count are asked about, the shortest chain first (the one most
+// likely fed), and a candidate is calculated exactly only when no cheaper answer settles the position.
+// The fewest count is that at the highest voltage; the lowest highest voltage is the least t that keeps
+// it (the count only grows as t falls), found by bisection between a bound from the cheap answers alone
+// and the highest voltage; the plan is walked back from the line's end at that t.
+#include "calc/plan.h"
+
+#include "calc/chain_bounds.h"
+#include "calc/solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace dp {
+
+namespace {
+
+constexpr int kUnreached = std::numeric_limits<int>::max();
+constexpr int32_t kNoBound = std::numeric_limits<int32_t>::max();
+
+// Every computed value of a step lies within a relative 2^-53 per operation of what exact arithmetic on
+// the step's own operands gives; a chain of MaxRegs records makes fewer than 1000 such roundings, far
+// inside this margin.
+constexpr double kRounding = 1e-9;
+
+struct TChain {
+    bool Backward = false;
+    int First = 0; // 1-based, First <= Last
+    int Last = 0;
+    int Count() const { return Last - First + 1; }
+    uint64_t Key() const {
+        return (uint64_t{Backward} << 62) | (static_cast<uint64_t>(First) << 31) | static_cast<uint64_t>(Last);
+    }
+};
+
+// What is known of a chain's lowest feeding voltage: Lowest <= low <= Highest (kNoBound: no voltage up
+// to Highest is known to feed it). Lowest above the highest voltage: no voltage up to it feeds.
+struct TChainFacts {
+    int32_t Lowest = 1;
+    int32_t Highest = kNoBound;
+    int32_t NotFedAt = 0; // a voltage calculated and found not to feed the chain
+};
+
+// A chain as the dynamic programmes meet it: its value (sources or points before it), its bound from
+// the cheap answers.
+struct TCandidate {
+    int Value = 0;
+    TChain Chain;
+    int32_t Bound = 1;
+};
+
+class TPlanner {
+public:
+    TPlanner(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress)
+        : line_(line), settings_(settings), progress_(progress), n_(static_cast<int>(line.Sections.size())),
+          ohms_(static_cast<size_t>(n_) + 1), watts_(static_cast<size_t>(n_) + 1),
+          rating_(static_cast<double>(PowerLimit(settings.Is75W))), state_(std::make_unique<TCalcState>()) {
+        ResetTable(*state_);
+        const int32_t choke = ChokeLoopOhms(settings.Choke);
+        for (int k = 1; k <= n_; ++k) {
+            const TRegInputs& r = line.Sections[static_cast<size_t>(k - 1)].Reg;
+            ohms_[static_cast<size_t>(k)] = static_cast<double>(int64_t{r.RR} + choke);
+            watts_[static_cast<size_t>(k)] = r.RL_P;
+        }
+    }
+
+    int Regenerators() const { return n_; }
+    int32_t Top() const { return settings_.HighestVoltage; }
+
+    // ---- the cheap answers ---------------------------------------------------------------------------
+
+    // A bound below which no voltage feeds a chain of the regenerators' power watts and losses losses
+    // (the sum over its sections of the resistance times the power of every regenerator beyond it);
+    // above the highest voltage when none up to it does.
+    int32_t CheapBound(double watts, double losses) const {
+        return TooMuchPower(watts) ? Top() + 1 : FirstStepBound(losses);
+    }
+
+    // The supply power the limits judge is the current times the voltage the chain needs: every
+    // regenerator is at most at that voltage, so the current carries at least its power divided by it,
+    // and the product is at least the regenerators' power. Rounded to whole watts, it must stay within
+    // the rating: a chain whose regenerators draw more than the rating and a half is never fed.
+    bool TooMuchPower(double watts) const { return watts * (1.0 - kRounding) - 1e-300 > rating_ + 0.5; }
+
+    // The first step of supply voltage U holds the last regenerator at x >= U/2 + U_Step (less its
+    // rounding, below 1e-6 V for any 32-bit U). There every section carries at least the power beyond it
+    // over the needed voltage g, and every sum and product rounds by a relative 2^-53 at most, so
+    // g^2 >= (1 - kRounding)(x g + losses); the chain is fed only when g < U, which then needs
+    // a U^2 - b U - c > 0 with a = (1 + kRounding) / 2, b = (1 - kRounding)(U_Step - 1e-6) and
+    // c = (1 - kRounding) losses: no voltage up to the quadratic's root feeds the chain.
+    int32_t FirstStepBound(double losses) const {
+        const double a = (1.0 + kRounding) / 2.0;
+        const double b = (1.0 - kRounding) * (0.1 - 1e-6);
+        const double c = (1.0 - kRounding) * losses;
+        const double root = (b + std::sqrt(b * b + 4.0 * a * c)) / (2.0 * a);
+        const double below = root * (1.0 - 1e-12) - 1e-9; // the root's own rounding, with room
+        if (!(below < static_cast<double>(Top()))) return Top() + 1;
+        return below < 1.0 ? 1 : static_cast<int32_t>(std::floor(below)) + 1;
+    }
+
+    // ---- asking a chain --------------------------------------------------------------------------------
+
+    // Yes or no where the kept facts and one calculation at t settle whether a voltage up to t feeds the
+    // chain; Unknown otherwise.
+    enum class TAnswer { Yes, No, Unknown };
+    TAnswer Cheaply(const TCandidate& c, int32_t t) {
+        if (c.Bound > t) return TAnswer::No;
+        TChainFacts& f = facts_[c.Chain.Key()];
+        f.Lowest = std::max(f.Lowest, c.Bound);
+        if (f.Highest <= t) return TAnswer::Yes;
+        if (f.Lowest > t) return TAnswer::No;
+        if (f.NotFedAt == t) return TAnswer::Unknown;
+        Poll();
+        ++verdicts_;
+        if (Verdict(c.Chain, t).Fed()) {
+            f.Highest = t;
+            return TAnswer::Yes;
+        }
+        f.NotFedAt = t;
+        return TAnswer::Unknown;
+    }
+
+    // The chain's lowest feeding voltage, or Top() + 1 when none up to Top() feeds it.
+    int32_t Lowest(const TChain& chain) {
+        TChainFacts& f = facts_[chain.Key()];
+        if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
+        Poll();
+        ++exact_;
+        Load(chain);
+        TDesignLimits limits;
+        limits.Top = Top();
+        const TFeedingVoltages v = FindFeedingVoltages(*state_, settings_.Choke, settings_.Is75W, limits);
+        int32_t lowest = Top() + 1;
+        switch (v.Outcome) {
+        case TFeedingVoltages::TLowest::Found:
+            lowest = v.Lowest;
+            break;
+        case TFeedingVoltages::TLowest::None:
+            break;
+        case TFeedingVoltages::TLowest::Undetermined:
+            // The search gave up above CheckedUpTo: every voltage from there is calculated in turn.
+            for (int32_t u = std::max({v.CheckedUpTo + 1, f.Lowest, 1}); u <= Top(); ++u) {
+                Poll();
+                if (u == f.Highest || FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, u).Fed()) {
+                    lowest = u;
+                    break;
+                }
+            }
+            break;
+        case TFeedingVoltages::TLowest::Refused:
+            throw std::logic_error("feeding plan: a chain of the line was refused");
+        }
+        f.Lowest = lowest;
+        if (lowest <= Top()) f.Highest = lowest;
+        return lowest;
+    }
+
+    bool FedUpTo(const TCandidate& c, int32_t t) {
+        const TAnswer a = Cheaply(c, t);
+        if (a != TAnswer::Unknown) return a == TAnswer::Yes;
+        return Lowest(c.Chain) <= t;
+    }
+
+    // The least value among free (a way on that needs no chain) and the candidates whose chain a voltage
+    // up to t feeds. Candidates that cannot lower it are not asked about; within one value the shortest
+    // chains are asked first, and exactly only when one calculation at t each settles none of them.
+    int LeastFed(std::vector<TCandidate>& candidates, int free, int32_t t) {
+        std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+            return a.Value != b.Value ? a.Value < b.Value : a.Chain.Count() < b.Chain.Count();
+        });
+        std::vector<const TCandidate*> pending;
+        for (size_t from = 0; from < candidates.size() && candidates[from].Value < free;) {
+            size_t to = from;
+            while (to < candidates.size() && candidates[to].Value == candidates[from].Value) ++to;
+            pending.clear();
+            for (size_t i = from; i < to; ++i) {
+                const TAnswer a = Cheaply(candidates[i], t);
+                if (a == TAnswer::Yes) return candidates[i].Value;
+                if (a == TAnswer::Unknown) pending.push_back(&candidates[i]);
+            }
+            for (const TCandidate* c : pending)
+                if (Lowest(c->Chain) <= t) return c->Value;
+            from = to;
+        }
+        return free;
+    }
+
+    // ---- calculations ---------------------------------------------------------------------------------
+
+    // The chain's records in the scratch table, record 1 nearest the source.
+    void Load(const TChain& chain) {
+        const int count = chain.Count();
+        for (int k = 1; k <= count; ++k) {
+            const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
+            const TRegInputs& in = line_.Sections[static_cast<size_t>(regenerator - 1)].Reg;
+            TRegenerator& r = state_->Regs[static_cast<size_t>(k)];
+            r.RR = in.RR;
+            r.RL_P = in.RL_P;
+        }
+        state_->NumRegs = static_cast<uint8_t>(count);
+    }
+
+    TFeedVerdict Verdict(const TChain& chain, int32_t u) {
+        Load(chain);
+        return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, u);
+    }
+
+    // The voltage of every regenerator of the chain at u, in line order.
+    std::vector<double> Voltages(const TChain& chain, int32_t u) {
+        Load(chain);
+        state_->U_RP = u;
+        state_->LrpLoopOhms = ChokeLoopOhms(settings_.Choke);
+        RunSteps(*state_);
+        std::vector<double> voltages(static_cast<size_t>(chain.Count()));
+        for (int k = 1; k <= chain.Count(); ++k) {
+            const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
+            voltages[static_cast<size_t>(regenerator - chain.First)] = state_->Regs[static_cast<size_t>(k)].RL_U;
+        }
+        return voltages;
+    }
+
+    // ---- the chains a position can end ----------------------------------------------------------------
+
+    // Forward chains ending at regenerator last and starting after each point from, from last - 1 down
+    // to last - MaxRegs: value(from) gives the way's value before the chain (kUnreached: none).
+    template <class TValue> void ForwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
+        out.clear();
+        double watts = 0.0;
+        double losses = 0.0;
+        for (int first = last; first >= 1 && last - first < MaxRegs; --first) {
+            watts += watts_[static_cast<size_t>(first)];
+            losses += ohms_[static_cast<size_t>(first)] * watts;
+            if (TooMuchPower(watts)) break; // and every longer chain
+            const int v = value(first - 1);
+            if (v == kUnreached) continue;
+            out.push_back({v, {false, first, last}, CheapBound(watts, losses)});
+        }
+    }
+
+    // Backward chains fed from point last and reaching back to regenerator first, first from last down.
+    template <class TValue>
+    void BackwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
+        out.clear();
+        double watts = 0.0;
+        double losses = 0.0;
+        double ohms = 0.0; // from the point to the regenerator
+        for (int first = last; first >= 1 && last - first < MaxRegs; --first) {
+            watts += watts_[static_cast<size_t>(first)];
+            ohms += ohms_[static_cast<size_t>(first)];
+            losses += watts_[static_cast<size_t>(first)] * ohms;
+            if (TooMuchPower(watts)) break;
+            const int v = value(first - 1);
+            if (v == kUnreached) continue;
+            out.push_back({v, {true, first, last}, CheapBound(watts, losses)});
+        }
+    }
+
+    // ---- progress -------------------------------------------------------------------------------------
+
+    void Poll() const {
+        if (progress_ != nullptr) progress_->ThrowIfCancelled();
+    }
+    void Report(int64_t done, int64_t total) const {
+        if (progress_ != nullptr) {
+            progress_->Report(done, std::max(done, total));
+            progress_->ThrowIfCancelled();
+        }
+    }
+
+    int64_t verdicts_ = 0;
+    int64_t exact_ = 0;
+
+private:
+    const TLine& line_;
+    TPlanSettings settings_;
+    TCalcProgress* progress_;
+    int n_;
+    std::vector<double> ohms_;  // section resistance with the chokes, by regenerator
+    std::vector<double> watts_; // power, by regenerator
+    double rating_;
+    std::unique_ptr<TCalcState> state_;
+    std::unordered_map<uint64_t, TChainFacts> facts_;
+};
+
+// ---- the dynamic programmes --------------------------------------------------------------------------
+
+// One way: Count[j] is the fewest sources whose chains, all fed up to the threshold, hold regenerators
+// 1..j exactly (kUnreached: none).
+struct TOneWayCounts {
+    std::vector<int> Count;
+};
+
+// Both ways: a point's back chain ends at it, its forward chain after it.
+//  Point[p]: the fewest points, the last at p, that hold 1..p (its forward chain still open);
+//  Ended[q]: the fewest points that hold 1..q, the last point's forward chain ending at q (q > point);
+//  Closed[q] = min(Ended[q], Point[q]): 1..q held and nothing open; Closed[0] = 0 (the start).
+struct TBothWaysCounts {
+    std::vector<int> Point;
+    std::vector<int> Ended;
+    std::vector<int> Closed;
+};
+
+struct TCounts {
+    TOneWayCounts OneWay;
+    TBothWaysCounts BothWays;
+    int Total = kUnreached;
+};
+
+class TPlanSearch {
+public:
+    TPlanSearch(TPlanner& planner, bool bothWays, bool cheapOnly)
+        : p_(planner), bothWays_(bothWays), cheapOnly_(cheapOnly), n_(planner.Regenerators()) {}
+
+    // The counts at threshold t. tick is called once per position.
+    template <class TTick> TCounts Run(int32_t t, const TTick& tick) {
+        TCounts c;
+        if (bothWays_) {
+            RunBothWays(t, c.BothWays, tick);
+            c.Total = c.BothWays.Closed[static_cast<size_t>(n_)];
+        } else {
+            RunOneWay(t, c.OneWay, tick);
+            c.Total = c.OneWay.Count[static_cast<size_t>(n_)];
+        }
+        return c;
+    }
+
+private:
+    int Least(std::vector<TCandidate>& candidates, int free, int32_t t) {
+        if (!cheapOnly_) return p_.LeastFed(candidates, free, t);
+        int best = free;
+        for (const TCandidate& c : candidates)
+            if (c.Bound <= t) best = std::min(best, c.Value);
+        return best;
+    }
+
+    static int Plus(int v, int add) { return v == kUnreached ? kUnreached : v + add; }
+
+    template <class TTick> void RunOneWay(int32_t t, TOneWayCounts& w, const TTick& tick) {
+        w.Count.assign(static_cast<size_t>(n_) + 1, kUnreached);
+        w.Count[0] = 0;
+        for (int j = 1; j <= n_; ++j) {
+            tick(j);
+            p_.ForwardChains(j, [&](int before) { return w.Count[static_cast<size_t>(before)]; }, candidates_);
+            w.Count[static_cast<size_t>(j)] = Plus(Least(candidates_, kUnreached, t), 1);
+        }
+    }
+
+    template <class TTick> void RunBothWays(int32_t t, TBothWaysCounts& w, const TTick& tick) {
+        const auto size = static_cast<size_t>(n_) + 1;
+        w.Point.assign(size, kUnreached);
+        w.Ended.assign(size, kUnreached);
+        w.Closed.assign(size, kUnreached);
+        for (int p = 0; p <= n_; ++p) {
+            tick(p);
+            const auto at = static_cast<size_t>(p);
+            if (p > 0) {
+                p_.ForwardChains(p, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates_);
+                w.Ended[at] = Least(candidates_, kUnreached, t);
+            }
+            // A new point at p: its back chain empty (the start, or a forward chain ending at p), or
+            // reaching back to a regenerator after a closed position.
+            const int free = p == 0 ? 0 : w.Ended[at];
+            p_.BackwardChains(p, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates_);
+            w.Point[at] = Plus(Least(candidates_, free, t), 1);
+            w.Closed[at] = p == 0 ? 0 : std::min(w.Ended[at], w.Point[at]);
+        }
+    }
+
+    TPlanner& p_;
+    bool bothWays_;
+    bool cheapOnly_;
+    int n_;
+    std::vector<TCandidate> candidates_;
+};
+
+// ---- the plan walked back from the line's end ----------------------------------------------------------
+
+// The chains of a plan whose counts at threshold t are c, each as long as it can be from the line's end.
+std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32_t t) {
+    std::vector<TChain> chains; // from the end
+    const int n = p.Regenerators();
+    std::vector<TCandidate> candidates;
+    const auto fed = [&](const TCandidate& cand) { return p.FedUpTo(cand, t); };
+    if (!bothWays) {
+        const auto& count = c.OneWay.Count;
+        int last = n;
+        while (last > 0) {
+            const int want = count[static_cast<size_t>(last)] - 1;
+            p.ForwardChains(last, [&](int before) { return count[static_cast<size_t>(before)]; }, candidates);
+            // candidates run from the shortest chain to the longest: take the longest that fits
+            const auto it = std::find_if(candidates.rbegin(), candidates.rend(),
+                                         [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
+            if (it == candidates.rend()) throw std::logic_error("feeding plan: no chain where the count said one");
+            chains.push_back(it->Chain);
+            last = it->Chain.First - 1;
+        }
+    } else {
+        const TBothWaysCounts& w = c.BothWays;
+        // Closed (or, after an empty back chain, Ended) position q with value v: the last point's forward
+        // chain ends at q.
+        int q = n;
+        int v = w.Closed[static_cast<size_t>(n)];
+        bool mustEnd = false; // an empty back chain: the forward chain before it cannot be empty too
+        for (;;) {
+            // The forward chain ending at q, the longest first, else an empty one (the point at q).
+            p.ForwardChains(q, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates);
+            int point = -1;
+            const auto it = std::find_if(candidates.rbegin(), candidates.rend(),
+                                         [&](const TCandidate& cand) { return cand.Value == v && fed(cand); });
+            if (it != candidates.rend()) {
+                chains.push_back(it->Chain);
+                point = it->Chain.First - 1;
+            } else if (!mustEnd && w.Point[static_cast<size_t>(q)] == v) {
+                point = q;
+            } else {
+                throw std::logic_error("feeding plan: no forward chain where the count said one");
+            }
+            // The point's back chain, the longest first, else an empty one.
+            const int want = v - 1;
+            if (point == 0) {
+                if (want != 0) throw std::logic_error("feeding plan: the start reached too early");
+                break;
+            }
+            p.BackwardChains(point, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates);
+            const auto back = std::find_if(candidates.rbegin(), candidates.rend(),
+                                           [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
+            if (back != candidates.rend()) {
+                chains.push_back(back->Chain);
+                q = back->Chain.First - 1;
+                if (q == 0) break; // Closed[0] = 0 is the start
+                v = want;
+                mustEnd = false;
+            } else if (w.Ended[static_cast<size_t>(point)] == want) {
+                q = point;
+                v = want;
+                mustEnd = true;
+            } else {
+                throw std::logic_error("feeding plan: no back chain where the count said one");
+            }
+        }
+    }
+    std::reverse(chains.begin(), chains.end());
+    return chains;
+}
+
+int FirstNotPhysical(const TLine& line, TChoke choke) {
+    const int32_t ohms = ChokeLoopOhms(choke);
+    for (size_t k = 0; k < line.Sections.size(); ++k) {
+        const TRegInputs& r = line.Sections[k].Reg;
+        if (int64_t{r.RR} + ohms < 0 || !(r.RL_P >= 0.0)) return static_cast<int>(k) + 1;
+    }
+    return 0;
+}
+
+// The regenerator after the furthest position a way of chains reaches from the start.
+int FirstUnreached(bool bothWays, const TCounts& c) {
+    if (!bothWays) {
+        const auto& count = c.OneWay.Count;
+        int reached = 0;
+        for (size_t j = 0; j < count.size(); ++j)
+            if (count[j] != kUnreached) reached = static_cast<int>(j);
+        return reached + 1;
+    }
+    int reached = 0;
+    for (size_t q = 0; q < c.BothWays.Closed.size(); ++q)
+        if (c.BothWays.Closed[q] != kUnreached || c.BothWays.Point[q] != kUnreached) reached = static_cast<int>(q);
+    return reached + 1;
+}
+
+} // namespace
+
+TChainInputs ChainInputsOf(const TLine& line, const TPlanSettings& settings, TFeedDirection direction, int first,
+                           int last, int32_t u) {
+    if (first < 1 || last < first || last > static_cast<int>(line.Sections.size()) || last - first >= MaxRegs)
+        throw std::out_of_range("no such chain in the line");
+    TChainInputs in;
+    in.U_RP = u;
+    in.Is75W = settings.Is75W;
+    in.Choke = settings.Choke;
+    for (int k = 0; k <= last - first; ++k) {
+        const int regenerator = direction == TFeedDirection::Backward ? last - k : first + k;
+        in.Regs.push_back(line.Sections[static_cast<size_t>(regenerator - 1)].Reg);
+    }
+    return in;
+}
+
+TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress) {
+    TFeedingPlan plan;
+    plan.Settings = settings;
+    const int n = static_cast<int>(line.Sections.size());
+    if (n == 0) {
+        plan.Refusal = TFeedingPlan::TRefusal::NoRegenerators;
+        return plan;
+    }
+    if (n > kMaxLineRegenerators) {
+        plan.Refusal = TFeedingPlan::TRefusal::TooLong;
+        return plan;
+    }
+    if ((plan.Regenerator = FirstNotPhysical(line, settings.Choke)) != 0) {
+        plan.Refusal = TFeedingPlan::TRefusal::NotPhysical;
+        return plan;
+    }
+    if (settings.HighestVoltage < 1) {
+        plan.Refusal = TFeedingPlan::TRefusal::NoSupply;
+        return plan;
+    }
+
+    TPlanner planner(line, settings, progress);
+    const int32_t top = settings.HighestVoltage;
+    const bool both = settings.BothWays;
+
+    // Work: one unit per position of every exact programme, one per regenerator of the plan's chains.
+    // Programmes: the fewest at the highest voltage, then at most one per halving of the voltages left.
+    const int64_t positions = n + 1;
+    int64_t done = 0;
+    const auto halvings = [](int64_t span) {
+        int64_t h = 0;
+        while (span > 1) {
+            span = (span + 1) / 2;
+            ++h;
+        }
+        return h;
+    };
+    int64_t runsLeft = 1 + halvings(top);
+    const auto report = [&] { planner.Report(done, done + runsLeft * positions + n); };
+    const auto tick = [&](int position) {
+        ++done;
+        if ((position & 63) == 0) report();
+    };
+    const auto nothing = [](int) {};
+
+    report();
+    TPlanSearch exact(planner, both, false);
+    TCounts atTop = exact.Run(top, tick);
+    --runsLeft;
+    if (atTop.Total == kUnreached) {
+        plan.Outcome = TFeedingPlan::TOutcome::Unfeedable;
+        plan.Regenerator = FirstUnreached(both, atTop);
+        plan.AloneAtHighest = planner.Verdict({false, plan.Regenerator, plan.Regenerator}, top);
+        report();
+        return plan;
+    }
+    const int fewest = atTop.Total;
+
+    // The least threshold that keeps the fewest count lies above every threshold at which the cheap
+    // bounds alone already need more.
+    TPlanSearch cheap(planner, both, true);
+    int32_t lo = 0; // the count at lo is above the fewest (or lo is 0)
+    int32_t hi = top;
+    {
+        int32_t a = 0;
+        int32_t b = top;
+        while (b - a > 1) {
+            const int32_t mid = a + (b - a) / 2;
+            (cheap.Run(mid, nothing).Total <= fewest ? b : a) = mid;
+        }
+        lo = a;
+    }
+    runsLeft = halvings(hi - lo);
+    TCounts atHi = std::move(atTop);
+    while (hi - lo > 1) {
+        report();
+        const int32_t mid = lo + (hi - lo) / 2;
+        TCounts atMid = exact.Run(mid, tick);
+        if (atMid.Total <= fewest) {
+            hi = mid;
+            atHi = std::move(atMid);
+        } else {
+            lo = mid;
+        }
+        runsLeft = halvings(hi - lo);
+    }
+    report();
+
+    const std::vector<TChain> chains = WalkBack(planner, both, atHi, hi);
+
+    // Distances along the line where the lengths up to a point are known.
+    std::vector<double> distance(static_cast<size_t>(n) + 1, 0.0);
+    std::vector<bool> known(static_cast<size_t>(n) + 1, true);
+    for (int k = 1; k <= n; ++k) {
+        const TLineSection& s = line.Sections[static_cast<size_t>(k - 1)];
+        distance[static_cast<size_t>(k)] = distance[static_cast<size_t>(k - 1)] + s.Reg.RR_LEN;
+        known[static_cast<size_t>(k)] = known[static_cast<size_t>(k - 1)] && s.LengthKnown;
+    }
+    plan.LineLengthKnown = known[static_cast<size_t>(n)];
+    plan.LineLength = plan.LineLengthKnown ? distance[static_cast<size_t>(n)] : 0.0;
+
+    int lastPoint = -1;
+    for (const TChain& c : chains) {
+        TPlannedChain pc;
+        pc.Direction = c.Backward ? TFeedDirection::Backward : TFeedDirection::Forward;
+        pc.FeedingPoint = c.Backward ? c.Last : c.First - 1;
+        if (known[static_cast<size_t>(pc.FeedingPoint)]) pc.PointDistance = distance[static_cast<size_t>(pc.FeedingPoint)];
+        pc.First = c.First;
+        pc.Last = c.Last;
+        bool lengthKnown = true;
+        double length = 0.0;
+        for (int k = c.First; k <= c.Last; ++k) {
+            const TLineSection& s = line.Sections[static_cast<size_t>(k - 1)];
+            lengthKnown = lengthKnown && s.LengthKnown;
+            length += s.Reg.RR_LEN;
+            pc.TotalPower += s.Reg.RL_P;
+        }
+        if (lengthKnown) pc.Length = length;
+        pc.U_RP = planner.Lowest(c);
+        if (pc.U_RP > hi) throw std::logic_error("feeding plan: a chain above the plan's highest voltage");
+        pc.Verdict = planner.Verdict(c, pc.U_RP);
+        pc.Voltages = planner.Voltages(c, pc.U_RP);
+        plan.HighestU = std::max(plan.HighestU, pc.U_RP);
+        if (pc.FeedingPoint != lastPoint) ++plan.FeedingPoints;
+        lastPoint = pc.FeedingPoint;
+        plan.Chains.push_back(std::move(pc));
+        done += c.Count();
+        report();
+    }
+    // A point whose two chains are both empty never serves a best plan; a point with one empty side
+    // holds one source only.
+    if (!both) plan.FeedingPoints = static_cast<int>(plan.Chains.size());
+    plan.Sources = static_cast<int>(plan.Chains.size());
+    if (plan.HighestU != hi || plan.FeedingPoints != (both ? fewest : plan.FeedingPoints) ||
+        (!both && plan.Sources != fewest))
+        throw std::logic_error("feeding plan: the plan does not match its counts");
+    plan.Outcome = TFeedingPlan::TOutcome::Planned;
+    plan.Refusal = TFeedingPlan::TRefusal::None;
+    return plan;
+}
+
+} // namespace dp
