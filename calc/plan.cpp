@@ -18,7 +18,7 @@
 // and the highest voltage; the plan is walked back from the line's end at that t.
 #include "calc/plan.h"
 
-#include "calc/chain_bounds.h"
+#include "calc/plan_bounds.h"
 #include "calc/solver.h"
 
 #include <algorithm>
@@ -33,12 +33,7 @@ namespace dp {
 namespace {
 
 constexpr int kUnreached = std::numeric_limits<int>::max();
-constexpr int32_t kNoBound = std::numeric_limits<int32_t>::max();
-
-// Every computed value of a step lies within a relative 2^-53 per operation of what exact arithmetic on
-// the step's own operands gives; a chain of MaxRegs records makes fewer than 1000 such roundings, far
-// inside this margin.
-constexpr double kRounding = 1e-9;
+constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
 
 struct TChain {
     bool Backward = false;
@@ -46,16 +41,17 @@ struct TChain {
     int Last = 0;
     int Count() const { return Last - First + 1; }
     uint64_t Key() const {
-        return (uint64_t{Backward} << 62) | (static_cast<uint64_t>(First) << 31) | static_cast<uint64_t>(Last);
+        return (uint64_t{Backward} << 62) | (static_cast<uint64_t>(First) << 31) |
+               static_cast<uint64_t>(Last);
     }
 };
 
 // What is known of a chain's lowest feeding voltage: Lowest <= low <= Highest (kNoBound: no voltage up
 // to Highest is known to feed it). Lowest above the highest voltage: no voltage up to it feeds.
 struct TChainFacts {
-    int32_t Lowest = 1;
-    int32_t Highest = kNoBound;
-    int32_t NotFedAt = 0; // a voltage calculated and found not to feed the chain
+    int64_t Lowest = 1;
+    int64_t Highest = kNoBound;
+    int64_t NotFedAt = 0; // a voltage calculated and found not to feed the chain
 };
 
 // A chain as the dynamic programmes meet it: its value (sources or points before it), its bound from
@@ -63,7 +59,7 @@ struct TChainFacts {
 struct TCandidate {
     int Value = 0;
     TChain Chain;
-    int32_t Bound = 1;
+    int64_t Bound = 1;
 };
 
 class TPlanner {
@@ -71,7 +67,7 @@ public:
     TPlanner(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress)
         : line_(line), settings_(settings), progress_(progress), n_(static_cast<int>(line.Sections.size())),
           ohms_(static_cast<size_t>(n_) + 1), watts_(static_cast<size_t>(n_) + 1),
-          rating_(static_cast<double>(PowerLimit(settings.Is75W))), state_(std::make_unique<TCalcState>()) {
+          rating_(PowerLimit(settings.Is75W)), state_(std::make_unique<TCalcState>()) {
         ResetTable(*state_);
         const int32_t choke = ChokeLoopOhms(settings.Choke);
         for (int k = 1; k <= n_; ++k) {
@@ -82,38 +78,16 @@ public:
     }
 
     int Regenerators() const { return n_; }
-    int32_t Top() const { return settings_.HighestVoltage; }
+    int64_t Top() const { return settings_.HighestVoltage; }
 
     // ---- the cheap answers ---------------------------------------------------------------------------
 
-    // A bound below which no voltage feeds a chain of the regenerators' power watts and losses losses
-    // (the sum over its sections of the resistance times the power of every regenerator beyond it);
-    // above the highest voltage when none up to it does.
-    int32_t CheapBound(double watts, double losses) const {
-        return TooMuchPower(watts) ? Top() + 1 : FirstStepBound(losses);
+    // A bound below which no voltage feeds the chain of these sums; above the highest voltage when none
+    // up to it does.
+    int64_t CheapBound(double watts, double losses) const {
+        return TooMuchPower(watts) ? Top() + 1 : std::min<int64_t>(FirstStepBound(losses), Top() + 1);
     }
-
-    // The supply power the limits judge is the current times the voltage the chain needs: every
-    // regenerator is at most at that voltage, so the current carries at least its power divided by it,
-    // and the product is at least the regenerators' power. Rounded to whole watts, it must stay within
-    // the rating: a chain whose regenerators draw more than the rating and a half is never fed.
-    bool TooMuchPower(double watts) const { return watts * (1.0 - kRounding) - 1e-300 > rating_ + 0.5; }
-
-    // The first step of supply voltage U holds the last regenerator at x >= U/2 + U_Step (less its
-    // rounding, below 1e-6 V for any 32-bit U). There every section carries at least the power beyond it
-    // over the needed voltage g, and every sum and product rounds by a relative 2^-53 at most, so
-    // g^2 >= (1 - kRounding)(x g + losses); the chain is fed only when g < U, which then needs
-    // a U^2 - b U - c > 0 with a = (1 + kRounding) / 2, b = (1 - kRounding)(U_Step - 1e-6) and
-    // c = (1 - kRounding) losses: no voltage up to the quadratic's root feeds the chain.
-    int32_t FirstStepBound(double losses) const {
-        const double a = (1.0 + kRounding) / 2.0;
-        const double b = (1.0 - kRounding) * (0.1 - 1e-6);
-        const double c = (1.0 - kRounding) * losses;
-        const double root = (b + std::sqrt(b * b + 4.0 * a * c)) / (2.0 * a);
-        const double below = root * (1.0 - 1e-12) - 1e-9; // the root's own rounding, with room
-        if (!(below < static_cast<double>(Top()))) return Top() + 1;
-        return below < 1.0 ? 1 : static_cast<int32_t>(std::floor(below)) + 1;
-    }
+    bool TooMuchPower(double watts) const { return DrawsTooMuch(watts, rating_); }
 
     // ---- asking a chain --------------------------------------------------------------------------------
 
@@ -138,16 +112,16 @@ public:
     }
 
     // The chain's lowest feeding voltage, or Top() + 1 when none up to Top() feeds it.
-    int32_t Lowest(const TChain& chain) {
+    int64_t Lowest(const TChain& chain) {
         TChainFacts& f = facts_[chain.Key()];
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
         ++exact_;
         Load(chain);
         TDesignLimits limits;
-        limits.Top = Top();
+        limits.Top = settings_.HighestVoltage;
         const TFeedingVoltages v = FindFeedingVoltages(*state_, settings_.Choke, settings_.Is75W, limits);
-        int32_t lowest = Top() + 1;
+        int64_t lowest = Top() + 1;
         switch (v.Outcome) {
         case TFeedingVoltages::TLowest::Found:
             lowest = v.Lowest;
@@ -156,9 +130,10 @@ public:
             break;
         case TFeedingVoltages::TLowest::Undetermined:
             // The search gave up above CheckedUpTo: every voltage from there is calculated in turn.
-            for (int32_t u = std::max({v.CheckedUpTo + 1, f.Lowest, 1}); u <= Top(); ++u) {
+            for (int64_t u = std::max<int64_t>({int64_t{v.CheckedUpTo} + 1, f.Lowest, 1}); u <= Top(); ++u) {
                 Poll();
-                if (u == f.Highest || FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, u).Fed()) {
+                if (u == f.Highest ||
+                    FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u)).Fed()) {
                     lowest = u;
                     break;
                 }
@@ -231,7 +206,8 @@ public:
         std::vector<double> voltages(static_cast<size_t>(chain.Count()));
         for (int k = 1; k <= chain.Count(); ++k) {
             const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
-            voltages[static_cast<size_t>(regenerator - chain.First)] = state_->Regs[static_cast<size_t>(k)].RL_U;
+            voltages[static_cast<size_t>(regenerator - chain.First)] =
+                state_->Regs[static_cast<size_t>(k)].RL_U;
         }
         return voltages;
     }
@@ -240,7 +216,8 @@ public:
 
     // Forward chains ending at regenerator last and starting after each point from, from last - 1 down
     // to last - MaxRegs: value(from) gives the way's value before the chain (kUnreached: none).
-    template <class TValue> void ForwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
+    template <class TValue>
+    void ForwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
         out.clear();
         double watts = 0.0;
         double losses = 0.0;
@@ -294,7 +271,7 @@ private:
     int n_;
     std::vector<double> ohms_;  // section resistance with the chokes, by regenerator
     std::vector<double> watts_; // power, by regenerator
-    double rating_;
+    int64_t rating_;
     std::unique_ptr<TCalcState> state_;
     std::unordered_map<uint64_t, TChainFacts> facts_;
 };
@@ -357,7 +334,8 @@ private:
         w.Count[0] = 0;
         for (int j = 1; j <= n_; ++j) {
             tick(j);
-            p_.ForwardChains(j, [&](int before) { return w.Count[static_cast<size_t>(before)]; }, candidates_);
+            p_.ForwardChains(
+                j, [&](int before) { return w.Count[static_cast<size_t>(before)]; }, candidates_);
             w.Count[static_cast<size_t>(j)] = Plus(Least(candidates_, kUnreached, t), 1);
         }
     }
@@ -371,13 +349,15 @@ private:
             tick(p);
             const auto at = static_cast<size_t>(p);
             if (p > 0) {
-                p_.ForwardChains(p, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates_);
+                p_.ForwardChains(
+                    p, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates_);
                 w.Ended[at] = Least(candidates_, kUnreached, t);
             }
             // A new point at p: its back chain empty (the start, or a forward chain ending at p), or
             // reaching back to a regenerator after a closed position.
             const int free = p == 0 ? 0 : w.Ended[at];
-            p_.BackwardChains(p, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates_);
+            p_.BackwardChains(
+                p, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates_);
             w.Point[at] = Plus(Least(candidates_, free, t), 1);
             w.Closed[at] = p == 0 ? 0 : std::min(w.Ended[at], w.Point[at]);
         }
@@ -403,11 +383,14 @@ std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32
         int last = n;
         while (last > 0) {
             const int want = count[static_cast<size_t>(last)] - 1;
-            p.ForwardChains(last, [&](int before) { return count[static_cast<size_t>(before)]; }, candidates);
+            p.ForwardChains(
+                last, [&](int before) { return count[static_cast<size_t>(before)]; }, candidates);
             // candidates run from the shortest chain to the longest: take the longest that fits
-            const auto it = std::find_if(candidates.rbegin(), candidates.rend(),
-                                         [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
-            if (it == candidates.rend()) throw std::logic_error("feeding plan: no chain where the count said one");
+            const auto it = std::find_if(candidates.rbegin(), candidates.rend(), [&](const TCandidate& cand) {
+                return cand.Value == want && fed(cand);
+            });
+            if (it == candidates.rend())
+                throw std::logic_error("feeding plan: no chain where the count said one");
             chains.push_back(it->Chain);
             last = it->Chain.First - 1;
         }
@@ -420,10 +403,12 @@ std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32
         bool mustEnd = false; // an empty back chain: the forward chain before it cannot be empty too
         for (;;) {
             // The forward chain ending at q, the longest first, else an empty one (the point at q).
-            p.ForwardChains(q, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates);
+            p.ForwardChains(
+                q, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates);
             int point = -1;
-            const auto it = std::find_if(candidates.rbegin(), candidates.rend(),
-                                         [&](const TCandidate& cand) { return cand.Value == v && fed(cand); });
+            const auto it = std::find_if(candidates.rbegin(), candidates.rend(), [&](const TCandidate& cand) {
+                return cand.Value == v && fed(cand);
+            });
             if (it != candidates.rend()) {
                 chains.push_back(it->Chain);
                 point = it->Chain.First - 1;
@@ -438,9 +423,11 @@ std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32
                 if (want != 0) throw std::logic_error("feeding plan: the start reached too early");
                 break;
             }
-            p.BackwardChains(point, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates);
-            const auto back = std::find_if(candidates.rbegin(), candidates.rend(),
-                                           [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
+            p.BackwardChains(
+                point, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates);
+            const auto back =
+                std::find_if(candidates.rbegin(), candidates.rend(),
+                             [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
             if (back != candidates.rend()) {
                 chains.push_back(back->Chain);
                 q = back->Chain.First - 1;
@@ -480,14 +467,15 @@ int FirstUnreached(bool bothWays, const TCounts& c) {
     }
     int reached = 0;
     for (size_t q = 0; q < c.BothWays.Closed.size(); ++q)
-        if (c.BothWays.Closed[q] != kUnreached || c.BothWays.Point[q] != kUnreached) reached = static_cast<int>(q);
+        if (c.BothWays.Closed[q] != kUnreached || c.BothWays.Point[q] != kUnreached)
+            reached = static_cast<int>(q);
     return reached + 1;
 }
 
 } // namespace
 
-TChainInputs ChainInputsOf(const TLine& line, const TPlanSettings& settings, TFeedDirection direction, int first,
-                           int last, int32_t u) {
+TChainInputs ChainInputsOf(const TLine& line, const TPlanSettings& settings, TFeedDirection direction,
+                           int first, int last, int32_t u) {
     if (first < 1 || last < first || last > static_cast<int>(line.Sections.size()) || last - first >= MaxRegs)
         throw std::out_of_range("no such chain in the line");
     TChainInputs in;
@@ -607,7 +595,8 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         TPlannedChain pc;
         pc.Direction = c.Backward ? TFeedDirection::Backward : TFeedDirection::Forward;
         pc.FeedingPoint = c.Backward ? c.Last : c.First - 1;
-        if (known[static_cast<size_t>(pc.FeedingPoint)]) pc.PointDistance = distance[static_cast<size_t>(pc.FeedingPoint)];
+        if (known[static_cast<size_t>(pc.FeedingPoint)])
+            pc.PointDistance = distance[static_cast<size_t>(pc.FeedingPoint)];
         pc.First = c.First;
         pc.Last = c.Last;
         bool lengthKnown = true;
@@ -619,7 +608,7 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
             pc.TotalPower += s.Reg.RL_P;
         }
         if (lengthKnown) pc.Length = length;
-        pc.U_RP = planner.Lowest(c);
+        pc.U_RP = static_cast<int32_t>(planner.Lowest(c));
         if (pc.U_RP > hi) throw std::logic_error("feeding plan: a chain above the plan's highest voltage");
         pc.Verdict = planner.Verdict(c, pc.U_RP);
         pc.Voltages = planner.Voltages(c, pc.U_RP);

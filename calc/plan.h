@@ -81,8 +81,8 @@ struct TFeedingPlan {
 
     std::vector<TPlannedChain> Chains; // in line order
     int FeedingPoints = 0;
-    int Sources = 0;        // chains: one source each
-    int32_t HighestU = 0;   // V, the highest source voltage of the plan
+    int Sources = 0;         // chains: one source each
+    int32_t HighestU = 0;    // V, the highest source voltage of the plan
     double LineLength = 0.0; // km, where every section's length is known (LineLengthKnown)
     bool LineLengthKnown = false;
 
