@@ -22,6 +22,7 @@
 #include "calc/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -51,7 +52,9 @@ struct TChain {
 struct TChainFacts {
     int64_t Lowest = 1;
     int64_t Highest = kNoBound;
-    int64_t NotFedAt = 0; // a voltage calculated and found not to feed the chain
+    int64_t NotFedAt = 0;       // a voltage calculated and found not to feed the chain
+    int64_t RefuteFailedAt = 0; // a voltage up to which the limits could not rule the chain out
+    bool Tried = false;         // the first-step proof, the estimate and its calculation
 };
 
 // A chain as the dynamic programmes meet it: its value (sources or points before it), its bound from
@@ -67,7 +70,8 @@ public:
     TPlanner(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress)
         : line_(line), settings_(settings), progress_(progress), n_(static_cast<int>(line.Sections.size())),
           ohms_(static_cast<size_t>(n_) + 1), watts_(static_cast<size_t>(n_) + 1),
-          rating_(PowerLimit(settings.Is75W)), state_(std::make_unique<TCalcState>()) {
+          rating_(PowerLimit(settings.Is75W)), state_(std::make_unique<TCalcState>()),
+          forwardFamilies_(static_cast<size_t>(n_) + 1), backwardFamilies_(static_cast<size_t>(n_) + 1) {
         ResetTable(*state_);
         const int32_t choke = ChokeLoopOhms(settings.Choke);
         for (int k = 1; k <= n_; ++k) {
@@ -91,29 +95,72 @@ public:
 
     // ---- asking a chain --------------------------------------------------------------------------------
 
-    // Yes or no where the kept facts and one calculation at t settle whether a voltage up to t feeds the
-    // chain; Unknown otherwise.
+    // Yes or no where the kept facts, the proofs of the first step and a calculation or two settle
+    // whether a voltage up to t feeds the chain; Unknown otherwise.
     enum class TAnswer { Yes, No, Unknown };
-    TAnswer Cheaply(const TCandidate& c, int32_t t) {
+    TAnswer Cheaply(const TCandidate& c, int64_t t) {
         if (c.Bound > t) return TAnswer::No;
         TChainFacts& f = facts_[c.Chain.Key()];
-        f.Lowest = std::max(f.Lowest, c.Bound);
+        f.Lowest = std::max({f.Lowest, c.Bound, FirstStepProven(c.Chain)});
         if (f.Highest <= t) return TAnswer::Yes;
         if (f.Lowest > t) return TAnswer::No;
+        if (!f.Tried) {
+            f.Tried = true;
+            Poll();
+            Load(c.Chain);
+            const TChainRecords records = Records(c.Chain.Count());
+            const int64_t open = FirstStepOpen(records, f.Lowest, Top());
+            ProvenFirstStep(c.Chain, open);
+            f.Lowest = std::max(f.Lowest, open);
+            if (f.Lowest > t) return TAnswer::No;
+            const int64_t estimate = EstimatedLowest(records, f.Lowest, Top(), rating_);
+            if (estimate > t && Refutes(c.Chain, f, t)) return TAnswer::No;
+            if (estimate <= Top() && FindsLowest(c.Chain, f, estimate))
+                return f.Highest <= t ? TAnswer::Yes : TAnswer::No;
+        }
         if (f.NotFedAt == t) return TAnswer::Unknown;
-        Poll();
-        ++verdicts_;
-        if (Verdict(c.Chain, t).Fed()) {
+        const TFeedVerdict v = Verdict(c.Chain, t);
+        if (v.Fed()) {
             f.Highest = t;
             return TAnswer::Yes;
         }
         f.NotFedAt = t;
+        // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
+        if (v.Fault == TCalcFault::None && (v.Limits.PowerBroken || v.Limits.CurrentBroken) &&
+            Refutes(c.Chain, f, t))
+            return TAnswer::No;
         return TAnswer::Unknown;
+    }
+
+    // Whether the limits rule out every voltage from the chain's bound to t.
+    bool Refutes(const TChain& chain, TChainFacts& f, int64_t t) {
+        if (f.RefuteFailedAt == t) return false;
+        f.RefuteFailedAt = t;
+        Load(chain);
+        if (!LimitsRefute(Records(chain.Count()), static_cast<int32_t>(f.Lowest), static_cast<int32_t>(t),
+                          rating_))
+            return false;
+        f.Lowest = t + 1;
+        return true;
+    }
+
+    // Whether the chain's lowest voltage is the estimate u: fed there, and every voltage from its bound
+    // below u ruled out by the limits. Keeps what the calculation found either way.
+    bool FindsLowest(const TChain& chain, TChainFacts& f, int64_t u) {
+        if (!Fed(chain, u)) {
+            f.NotFedAt = u;
+            return false;
+        }
+        f.Highest = std::min(f.Highest, u);
+        if (u > f.Lowest && !Refutes(chain, f, u - 1)) return false;
+        f.Lowest = u;
+        return true;
     }
 
     // The chain's lowest feeding voltage, or Top() + 1 when none up to Top() feeds it.
     int64_t Lowest(const TChain& chain) {
         TChainFacts& f = facts_[chain.Key()];
+        f.Lowest = std::max(f.Lowest, FirstStepProven(chain));
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
         ++exact_;
@@ -132,8 +179,7 @@ public:
             // The search gave up above CheckedUpTo: every voltage from there is calculated in turn.
             for (int64_t u = std::max<int64_t>({int64_t{v.CheckedUpTo} + 1, f.Lowest, 1}); u <= Top(); ++u) {
                 Poll();
-                if (u == f.Highest ||
-                    FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u)).Fed()) {
+                if (u == f.Highest || Fed(chain, u)) {
                     lowest = u;
                     break;
                 }
@@ -147,7 +193,7 @@ public:
         return lowest;
     }
 
-    bool FedUpTo(const TCandidate& c, int32_t t) {
+    bool FedUpTo(const TCandidate& c, int64_t t) {
         const TAnswer a = Cheaply(c, t);
         if (a != TAnswer::Unknown) return a == TAnswer::Yes;
         return Lowest(c.Chain) <= t;
@@ -156,7 +202,7 @@ public:
     // The least value among free (a way on that needs no chain) and the candidates whose chain a voltage
     // up to t feeds. Candidates that cannot lower it are not asked about; within one value the shortest
     // chains are asked first, and exactly only when one calculation at t each settles none of them.
-    int LeastFed(std::vector<TCandidate>& candidates, int free, int32_t t) {
+    int LeastFed(std::vector<TCandidate>& candidates, int free, int64_t t) {
         std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
             return a.Value != b.Value ? a.Value < b.Value : a.Chain.Count() < b.Chain.Count();
         });
@@ -165,6 +211,11 @@ public:
             size_t to = from;
             while (to < candidates.size() && candidates[to].Value == candidates[from].Value) ++to;
             pending.clear();
+            for (size_t i = from; i < to; ++i) {
+                if (candidates[i].Bound > t) continue;
+                const auto known = facts_.find(candidates[i].Chain.Key());
+                if (known != facts_.end() && known->second.Highest <= t) return candidates[i].Value;
+            }
             for (size_t i = from; i < to; ++i) {
                 const TAnswer a = Cheaply(candidates[i], t);
                 if (a == TAnswer::Yes) return candidates[i].Value;
@@ -188,13 +239,46 @@ public:
             TRegenerator& r = state_->Regs[static_cast<size_t>(k)];
             r.RR = in.RR;
             r.RL_P = in.RL_P;
+            recordOhms_[static_cast<size_t>(k - 1)] = ohms_[static_cast<size_t>(regenerator)];
+            recordWatts_[static_cast<size_t>(k - 1)] = watts_[static_cast<size_t>(regenerator)];
         }
         state_->NumRegs = static_cast<uint8_t>(count);
     }
+    TChainRecords Records(int count) const {
+        return {std::span<const double>(recordOhms_.data(), static_cast<size_t>(count)),
+                std::span<const double>(recordWatts_.data(), static_cast<size_t>(count))};
+    }
 
-    TFeedVerdict Verdict(const TChain& chain, int32_t u) {
+    TFeedVerdict Verdict(const TChain& chain, int64_t u) {
         Load(chain);
-        return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, u);
+        ++verdicts_;
+        return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
+    }
+    bool Fed(const TChain& chain, int64_t u) { return Verdict(chain, u).Fed(); }
+
+    // ---- first-step proofs shared along chains with one far end ---------------------------------------
+
+    // Chains with the same far end (forward: the last regenerator; backward: the first) and direction
+    // form a family: a longer one adds records at the source end. A first-step proof for one holds for
+    // every longer one. Each family keeps its proofs as (count, bound) steps.
+    std::vector<std::pair<int, int64_t>>& Family(const TChain& chain) {
+        auto& families = chain.Backward ? backwardFamilies_ : forwardFamilies_;
+        return families[static_cast<size_t>(chain.Backward ? chain.First : chain.Last)];
+    }
+    int64_t FirstStepProven(const TChain& chain) {
+        int64_t bound = 1;
+        for (const auto& [count, proven] : Family(chain))
+            if (count <= chain.Count()) bound = std::max(bound, proven);
+        return bound;
+    }
+    void ProvenFirstStep(const TChain& chain, int64_t bound) {
+        auto& steps = Family(chain);
+        for (auto& [count, proven] : steps)
+            if (count == chain.Count()) {
+                proven = std::max(proven, bound);
+                return;
+            }
+        steps.emplace_back(chain.Count(), bound);
     }
 
     // The voltage of every regenerator of the chain at u, in line order.
@@ -274,6 +358,10 @@ private:
     int64_t rating_;
     std::unique_ptr<TCalcState> state_;
     std::unordered_map<uint64_t, TChainFacts> facts_;
+    std::array<double, MaxRegs> recordOhms_{};
+    std::array<double, MaxRegs> recordWatts_{};
+    std::vector<std::vector<std::pair<int, int64_t>>> forwardFamilies_;
+    std::vector<std::vector<std::pair<int, int64_t>>> backwardFamilies_;
 };
 
 // ---- the dynamic programmes --------------------------------------------------------------------------
