@@ -100,8 +100,10 @@ public:
     enum class TAnswer { Yes, No, Unknown };
     TAnswer Cheaply(const TCandidate& c, int64_t t) {
         if (c.Bound > t) return TAnswer::No;
+        int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
+        if (proven > t) return TAnswer::No;
         TChainFacts& f = facts_[c.Chain.Key()];
-        f.Lowest = std::max({f.Lowest, c.Bound, FirstStepProven(c.Chain)});
+        f.Lowest = std::max(f.Lowest, proven);
         if (f.Highest <= t) return TAnswer::Yes;
         if (f.Lowest > t) return TAnswer::No;
         if (!f.Tried) {
@@ -109,13 +111,12 @@ public:
             Poll();
             Load(c.Chain);
             const TChainRecords records = Records(c.Chain.Count());
-            const int64_t open = FirstStepOpen(records, f.Lowest, Top());
-            ProvenFirstStep(c.Chain, open);
-            f.Lowest = std::max(f.Lowest, open);
+            proven = FirstStepOpen(records, proven, Top());
+            Prove(c.Chain, f, proven);
             if (f.Lowest > t) return TAnswer::No;
             const int64_t estimate = EstimatedLowest(records, f.Lowest, Top(), rating_);
-            if (estimate > t && Refutes(c.Chain, f, t)) return TAnswer::No;
-            if (estimate <= Top() && FindsLowest(c.Chain, f, estimate))
+            if (estimate > t && Refutes(c.Chain, f, proven, t)) return TAnswer::No;
+            if (estimate <= Top() && FindsLowest(c.Chain, f, proven, estimate))
                 return f.Highest <= t ? TAnswer::Yes : TAnswer::No;
         }
         if (f.NotFedAt == t) return TAnswer::Unknown;
@@ -127,32 +128,36 @@ public:
         f.NotFedAt = t;
         // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
         if (v.Fault == TCalcFault::None && (v.Limits.PowerBroken || v.Limits.CurrentBroken) &&
-            Refutes(c.Chain, f, t))
+            Refutes(c.Chain, f, std::max(c.Bound, FamilyBound(c.Chain)), t))
             return TAnswer::No;
         return TAnswer::Unknown;
     }
 
-    // Whether the limits rule out every voltage from the chain's bound to t.
-    bool Refutes(const TChain& chain, TChainFacts& f, int64_t t) {
+    // Whether the limits rule out every voltage from `from` (below which the chain's family proofs rule
+    // out every voltage) to t.
+    bool Refutes(const TChain& chain, TChainFacts& f, int64_t from, int64_t t) {
+        if (from > t) return true;
         if (f.RefuteFailedAt == t) return false;
-        f.RefuteFailedAt = t;
         Load(chain);
-        if (!LimitsRefute(Records(chain.Count()), static_cast<int32_t>(f.Lowest), static_cast<int32_t>(t),
-                          rating_))
+        if (!LimitsRefute(Records(chain.Count()), static_cast<int32_t>(from), static_cast<int32_t>(t),
+                          rating_)) {
+            f.RefuteFailedAt = t;
             return false;
-        f.Lowest = t + 1;
+        }
+        Prove(chain, f, t + 1);
         return true;
     }
 
-    // Whether the chain's lowest voltage is the estimate u: fed there, and every voltage from its bound
+    // Whether the chain's lowest voltage is the estimate u: fed there, and every voltage from `from`
     // below u ruled out by the limits. Keeps what the calculation found either way.
-    bool FindsLowest(const TChain& chain, TChainFacts& f, int64_t u) {
+    bool FindsLowest(const TChain& chain, TChainFacts& f, int64_t from, int64_t u) {
+        if (u < f.Lowest) return false;
         if (!Fed(chain, u)) {
             f.NotFedAt = u;
             return false;
         }
         f.Highest = std::min(f.Highest, u);
-        if (u > f.Lowest && !Refutes(chain, f, u - 1)) return false;
+        if (!Refutes(chain, f, from, u - 1)) return false;
         f.Lowest = u;
         return true;
     }
@@ -160,7 +165,7 @@ public:
     // The chain's lowest feeding voltage, or Top() + 1 when none up to Top() feeds it.
     int64_t Lowest(const TChain& chain) {
         TChainFacts& f = facts_[chain.Key()];
-        f.Lowest = std::max(f.Lowest, FirstStepProven(chain));
+        f.Lowest = std::max(f.Lowest, FamilyBound(chain));
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
         ++exact_;
@@ -256,31 +261,6 @@ public:
     }
     bool Fed(const TChain& chain, int64_t u) { return Verdict(chain, u).Fed(); }
 
-    // ---- first-step proofs shared along chains with one far end ---------------------------------------
-
-    // Chains with the same far end (forward: the last regenerator; backward: the first) and direction
-    // form a family: a longer one adds records at the source end. A first-step proof for one holds for
-    // every longer one. Each family keeps its proofs as (count, bound) steps.
-    std::vector<std::pair<int, int64_t>>& Family(const TChain& chain) {
-        auto& families = chain.Backward ? backwardFamilies_ : forwardFamilies_;
-        return families[static_cast<size_t>(chain.Backward ? chain.First : chain.Last)];
-    }
-    int64_t FirstStepProven(const TChain& chain) {
-        int64_t bound = 1;
-        for (const auto& [count, proven] : Family(chain))
-            if (count <= chain.Count()) bound = std::max(bound, proven);
-        return bound;
-    }
-    void ProvenFirstStep(const TChain& chain, int64_t bound) {
-        auto& steps = Family(chain);
-        for (auto& [count, proven] : steps)
-            if (count == chain.Count()) {
-                proven = std::max(proven, bound);
-                return;
-            }
-        steps.emplace_back(chain.Count(), bound);
-    }
-
     // The voltage of every regenerator of the chain at u, in line order.
     std::vector<double> Voltages(const TChain& chain, int32_t u) {
         Load(chain);
@@ -294,6 +274,35 @@ public:
                 state_->Regs[static_cast<size_t>(k)].RL_U;
         }
         return voltages;
+    }
+
+    // ---- proofs shared along chains with one far end ---------------------------------------------------
+
+    // Chains with the same far end (forward: the last regenerator; backward: the first) and direction
+    // form a family: a longer one adds records at the source end, and its step at any x computes the
+    // same values for the shorter one's records and at least the same needed voltage, current and power.
+    // What the first-step and the limits proofs rule out for one chain they rule out for every longer
+    // one. Each family keeps its proven bounds as (count, bound) steps.
+    std::vector<std::pair<int, int64_t>>& Family(const TChain& chain) {
+        auto& families = chain.Backward ? backwardFamilies_ : forwardFamilies_;
+        return families[static_cast<size_t>(chain.Backward ? chain.First : chain.Last)];
+    }
+    int64_t FamilyBound(const TChain& chain) {
+        int64_t bound = 1;
+        for (const auto& [count, proven] : Family(chain))
+            if (count <= chain.Count()) bound = std::max(bound, proven);
+        return bound;
+    }
+    // Every voltage below bound is ruled out by proofs that hold for the family.
+    void Prove(const TChain& chain, TChainFacts& f, int64_t bound) {
+        f.Lowest = std::max(f.Lowest, bound);
+        auto& steps = Family(chain);
+        for (auto& [count, proven] : steps)
+            if (count == chain.Count()) {
+                proven = std::max(proven, bound);
+                return;
+            }
+        steps.emplace_back(chain.Count(), bound);
     }
 
     // ---- the chains a position can end ----------------------------------------------------------------
