@@ -54,7 +54,9 @@ struct TChainFacts {
     int64_t Highest = kNoBound;
     int64_t NotFedAt = 0;       // a voltage calculated and found not to feed the chain
     int64_t RefuteFailedAt = 0; // a voltage up to which the limits could not rule the chain out
-    bool Tried = false;         // the first-step proof, the estimate and its calculation
+    int64_t Estimate = 0;       // where the lowest voltage probably lies
+    bool Surveyed = false;      // the first-step proof and the estimate
+    bool Tried = false;         // and the calculation at the estimate
 };
 
 // A chain as the dynamic programmes meet it: its value (sources or points before it), its bound from
@@ -108,15 +110,11 @@ public:
         if (f.Lowest > t) return TAnswer::No;
         if (!f.Tried) {
             f.Tried = true;
-            Poll();
-            Load(c.Chain);
-            const TChainRecords records = Records(c.Chain.Count());
-            proven = FirstStepOpen(records, proven, Top());
-            Prove(c.Chain, f, proven);
+            Survey(c, f);
+            proven = std::max(c.Bound, FamilyBound(c.Chain));
             if (f.Lowest > t) return TAnswer::No;
-            const int64_t estimate = EstimatedLowest(records, f.Lowest, Top(), rating_);
-            if (estimate > t && Refutes(c.Chain, f, proven, t)) return TAnswer::No;
-            if (estimate <= Top() && FindsLowest(c.Chain, f, proven, estimate))
+            if (f.Estimate > t && Refutes(c.Chain, f, proven, t)) return TAnswer::No;
+            if (f.Estimate <= Top() && FindsLowest(c.Chain, f, proven, f.Estimate))
                 return f.Highest <= t ? TAnswer::Yes : TAnswer::No;
         }
         if (f.NotFedAt == t) return TAnswer::Unknown;
@@ -231,6 +229,52 @@ public:
             from = to;
         }
         return free;
+    }
+
+    // Where the chain's lowest voltage probably lies (see EstimatedLowest), after its first-step proof.
+    int64_t Estimate(const TChain& chain) {
+        TChainFacts& f = facts_[chain.Key()];
+        if (f.Lowest == f.Highest) return f.Lowest;
+        if (!f.Surveyed) {
+            double watts = 0.0;
+            double losses = 0.0;
+            for (int k = chain.Count(); k >= 1; --k) { // from the source: losses by the power beyond
+                const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
+                watts += watts_[static_cast<size_t>(regenerator)];
+                losses += ohms_[static_cast<size_t>(regenerator)] * watts;
+            }
+            Survey({0, chain, CheapBound(watts, losses)}, f);
+        }
+        return f.Estimate;
+    }
+
+    // The most regenerators, up to most, of the chain in direction backward from regenerator `from`
+    // (the far end of a backward chain, the first of a forward one) that the estimates call fed up to
+    // t, halving over the counts as if a longer chain always needed more. A guess.
+    int LongestEstimated(bool backward, int from, int most, int64_t t) {
+        const auto fed = [&](int count) {
+            const TChain chain =
+                backward ? TChain{true, from, from + count - 1} : TChain{false, from, from + count - 1};
+            return Estimate(chain) <= t;
+        };
+        int lo = 0;
+        int hi = std::min({most, MaxRegs, n_ - from + 1}) + 1; // fed(lo) holds, fed(hi) does not
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (fed(mid) ? lo : hi) = mid;
+        }
+        return lo;
+    }
+
+    void Survey(const TCandidate& c, TChainFacts& f) {
+        if (f.Surveyed) return;
+        f.Surveyed = true;
+        Poll();
+        Load(c.Chain);
+        const TChainRecords records = Records(c.Chain.Count());
+        f.Lowest = std::max({f.Lowest, c.Bound, FamilyBound(c.Chain)});
+        Prove(c.Chain, f, FirstStepOpen(records, f.Lowest, Top()));
+        f.Estimate = f.Lowest > Top() ? Top() + 1 : EstimatedLowest(records, f.Lowest, Top(), rating_);
     }
 
     // ---- calculations ---------------------------------------------------------------------------------
@@ -399,8 +443,8 @@ struct TCounts {
 
 class TPlanSearch {
 public:
-    TPlanSearch(TPlanner& planner, bool bothWays, bool cheapOnly)
-        : p_(planner), bothWays_(bothWays), cheapOnly_(cheapOnly), n_(planner.Regenerators()) {}
+    TPlanSearch(TPlanner& planner, bool bothWays)
+        : p_(planner), bothWays_(bothWays), n_(planner.Regenerators()) {}
 
     // The counts at threshold t. tick is called once per position.
     template <class TTick> TCounts Run(int32_t t, const TTick& tick) {
@@ -417,11 +461,7 @@ public:
 
 private:
     int Least(std::vector<TCandidate>& candidates, int free, int32_t t) {
-        if (!cheapOnly_) return p_.LeastFed(candidates, free, t);
-        int best = free;
-        for (const TCandidate& c : candidates)
-            if (c.Bound <= t) best = std::min(best, c.Value);
-        return best;
+        return p_.LeastFed(candidates, free, t);
     }
 
     static int Plus(int v, int add) { return v == kUnreached ? kUnreached : v + add; }
@@ -462,7 +502,6 @@ private:
 
     TPlanner& p_;
     bool bothWays_;
-    bool cheapOnly_;
     int n_;
     std::vector<TCandidate> candidates_;
 };
@@ -629,10 +668,9 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         ++done;
         if ((position & 63) == 0) report();
     };
-    const auto nothing = [](int) {};
 
     report();
-    TPlanSearch exact(planner, both, false);
+    TPlanSearch exact(planner, both);
     TCounts atTop = exact.Run(top, tick);
     --runsLeft;
     if (atTop.Total == kUnreached) {
@@ -644,34 +682,60 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
     }
     const int fewest = atTop.Total;
 
-    // The least threshold that keeps the fewest count lies above every threshold at which the cheap
-    // bounds alone already need more.
-    TPlanSearch cheap(planner, both, true);
+    // The least threshold that keeps the fewest count (the count only grows as the threshold falls).
+    // The estimates say where it probably is: the exact programmes start there and widen their steps
+    // until they hold it, then halve.
     int32_t lo = 0; // the count at lo is above the fewest (or lo is 0)
     int32_t hi = top;
-    {
-        int32_t a = 0;
-        int32_t b = top;
-        while (b - a > 1) {
-            const int32_t mid = a + (b - a) / 2;
-            (cheap.Run(mid, nothing).Total <= fewest ? b : a) = mid;
+    // The guess: the least t at which the greedy plan over the estimates (each chain as long as they
+    // allow) has the fewest count.
+    const auto greedy = [&](int64_t t) {
+        int count = 0;
+        for (int covered = 0; covered < n; ++count) {
+            const int point =
+                both ? covered + planner.LongestEstimated(true, covered + 1, n - covered, t) : covered;
+            const int end = point + planner.LongestEstimated(false, point + 1, n - point, t);
+            if (end == covered) return kUnreached;
+            covered = end;
+            if (count > fewest) return count;
         }
-        lo = a;
+        return count;
+    };
+    int32_t guess = hi;
+    if (greedy(top) <= fewest) {
+        int32_t a = lo;
+        while (guess - a > 1) {
+            const int32_t mid = a + (guess - a) / 2;
+            (greedy(mid) <= fewest ? guess : a) = mid;
+        }
     }
-    runsLeft = halvings(hi - lo);
+    guess = std::clamp(guess, lo + 1, hi);
     TCounts atHi = std::move(atTop);
-    while (hi - lo > 1) {
+    const auto probe = [&](int32_t t) {
         report();
-        const int32_t mid = lo + (hi - lo) / 2;
-        TCounts atMid = exact.Run(mid, tick);
-        if (atMid.Total <= fewest) {
-            hi = mid;
-            atHi = std::move(atMid);
-        } else {
-            lo = mid;
+        TCounts at = exact.Run(t, tick);
+        if (at.Total <= fewest) {
+            hi = t;
+            atHi = std::move(at);
+            return true;
         }
-        runsLeft = halvings(hi - lo);
+        lo = t;
+        return false;
+    };
+    runsLeft = 2 * halvings(hi - lo) + 1;
+    if (guess < hi) {
+        const bool keeps = probe(guess);
+        for (int32_t step = 1; hi - lo > 1; step *= 2) {
+            runsLeft = 2 * halvings(hi - lo);
+            const int32_t next = keeps ? std::max(lo + 1, hi - step) : std::min(hi - 1, lo + step);
+            if (probe(next) != keeps) break;
+        }
     }
+    while (hi - lo > 1) {
+        runsLeft = halvings(hi - lo);
+        probe(lo + (hi - lo) / 2);
+    }
+    runsLeft = 0;
     report();
 
     const std::vector<TChain> chains = WalkBack(planner, both, atHi, hi);

@@ -149,7 +149,7 @@ bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t r
     double lo = FirstX(from);
     double hi = target + 0.5;
     if (!(At(chain, hi).Need >= target + 0.5)) return false;
-    for (int i = 0; i < 32 && lo < hi; ++i) {
+    for (int i = 0; i < 20 && lo < hi; ++i) {
         const double mid = lo + (hi - lo) / 2;
         if (!(mid > lo && mid < hi)) break;
         (At(chain, mid).Need >= target + 0.5 ? hi : lo) = mid;
@@ -172,7 +172,7 @@ bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t r
     // prove it breaks a limit, ranges widening downwards from the top while the proofs hold.
     const double bottom = FirstX(from);
     double b = end;
-    double width = std::max(end * 0x1p-20, 1e-9);
+    double width = std::max(end * 0x1p-14, 1e-9);
     while (b > bottom) {
         const double a = std::max(bottom, b - width);
         if (BreaksLimits(chain, a, b, rating)) {
@@ -198,7 +198,7 @@ int64_t EstimatedLowest(const TChainRecords& chain, int64_t from, int64_t top, i
     double hi = static_cast<double>(top) + 0.5;
     if (!keeps(hi)) return top + 1;
     if (keeps(lo)) hi = lo;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const double mid = lo + (hi - lo) / 2;
         if (!(mid > lo && mid < hi)) break;
         (keeps(mid) ? hi : lo) = mid;
