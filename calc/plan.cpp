@@ -662,8 +662,9 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         }
         return h;
     };
-    int64_t runsLeft = 1 + halvings(top);
-    const auto report = [&] { planner.Report(done, done + runsLeft * positions + n); };
+    int64_t runsLeft = 3 + 2 * halvings(top);
+    int64_t unbuilt = n; // regenerators of the plan's chains not yet calculated
+    const auto report = [&] { planner.Report(done, done + runsLeft * positions + unbuilt); };
     const auto tick = [&](int position) {
         ++done;
         if ((position & 63) == 0) report();
@@ -722,11 +723,11 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         lo = t;
         return false;
     };
-    runsLeft = 2 * halvings(hi - lo) + 1;
+    runsLeft = 2 * halvings(hi - lo) + 2;
     if (guess < hi) {
         const bool keeps = probe(guess);
         for (int32_t step = 1; hi - lo > 1; step *= 2) {
-            runsLeft = 2 * halvings(hi - lo);
+            runsLeft = 2 * halvings(hi - lo) + 1;
             const int32_t next = keeps ? std::max(lo + 1, hi - step) : std::min(hi - 1, lo + step);
             if (probe(next) != keeps) break;
         }
@@ -778,6 +779,7 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         lastPoint = pc.FeedingPoint;
         plan.Chains.push_back(std::move(pc));
         done += c.Count();
+        unbuilt -= c.Count();
         report();
     }
     // A point whose two chains are both empty never serves a best plan; a point with one empty side
