@@ -595,6 +595,22 @@ TEST(PlanProofs, ALongerChainNeedsAtLeastAsMuchAtTheSameStep) {
     }
 }
 
+// The survey of the examples: its totals exactly, in the tenths the survey gives.
+TEST(SurveyedLine200, HasItsTotals) {
+    const TLine line = test::SurveyedLine200();
+    ASSERT_EQ(line.Sections.size(), 200u);
+    int64_t tenthsOfKm = 0;
+    int64_t tenthsOfWatt = 0;
+    for (const TLineSection& s : line.Sections) {
+        EXPECT_EQ(s.Reg.RR_DIA, 1.2);
+        EXPECT_TRUE(s.LengthKnown);
+        tenthsOfKm += std::llround(s.Reg.RR_LEN * 10);
+        tenthsOfWatt += std::llround(s.Reg.RL_P * 10);
+    }
+    EXPECT_EQ(tenthsOfKm, 5010);
+    EXPECT_EQ(tenthsOfWatt, 11000);
+}
+
 // ---- progress and cancel ----------------------------------------------------------------------------
 
 class TRecordingProgress : public TCalcProgress {

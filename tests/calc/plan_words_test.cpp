@@ -39,16 +39,18 @@ TEST_P(NoPlanWords, SayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, NoPlanWords,
     ::testing::Values(
-        TNoPlanCase{"TooPowerful", [](TLine& l, TPlanSettings&) { l.Sections[16].Reg.RL_P = 160.0; },
-                    "Линию нельзя разделить на цепочки, которые питают источники до 2000 В: R17 не питает ни один "
-                    "из них. Даже один в цепочке, при 2000 В: мощность источника 160 Вт больше номинала 150 Вт."},
+        TNoPlanCase{
+            "TooPowerful", [](TLine& l, TPlanSettings&) { l.Sections[16].Reg.RL_P = 160.0; },
+            "Линию нельзя разделить на цепочки, которые питают источники до 2000 В: R17 не питает ни один "
+            "из них. Даже один в цепочке, при 2000 В: мощность источника 160 Вт больше номинала 150 Вт."},
         TNoPlanCase{"Empty", [](TLine& l, TPlanSettings&) { l.Sections.clear(); },
                     "В линии нет ни одного регенератора: планировать нечего."},
         TNoPlanCase{"TooLong", [](TLine& l, TPlanSettings&) { l.Sections.resize(10001, l.Sections[0]); },
                     "В линии больше 10000 регенераторов: план для такой линии не строится."},
-        TNoPlanCase{"NegativePower", [](TLine& l, TPlanSettings&) { l.Sections[11].Reg.RL_P = -1.0; },
-                    "У R12 сопротивление участка (с дросселями) или мощность меньше нуля, а план строится только "
-                    "для физической линии."},
+        TNoPlanCase{
+            "NegativePower", [](TLine& l, TPlanSettings&) { l.Sections[11].Reg.RL_P = -1.0; },
+            "У R12 сопротивление участка (с дросселями) или мощность меньше нуля, а план строится только "
+            "для физической линии."},
         TNoPlanCase{"NoVoltage", [](TLine&, TPlanSettings& p) { p.HighestVoltage = -5; },
                     "Наибольшее напряжение источников -5 В: оно должно быть не меньше 1 В."}),
     [](const auto& info) { return info.param.Name; });
@@ -63,10 +65,11 @@ TEST(PlanWords, TotalsAndChains) {
     plan.HighestU = 1738;
     plan.LineLengthKnown = true;
     plan.LineLength = 501.0;
-    EXPECT_EQ(PlanSummaryLines(plan),
-              (std::vector<std::string>{"Пунктов питания: 6, источников: 12 (пункт питает линию в обе стороны).",
-                                        "Наибольшее напряжение ДП в плане: 1738 В (источники дают до 2000 В).",
-                                        "Длина линии: 501 км."}));
+    EXPECT_EQ(
+        PlanSummaryLines(plan),
+        (std::vector<std::string>{"Пунктов питания: 6, источников: 12 (пункт питает линию в обе стороны).",
+                                  "Наибольшее напряжение ДП в плане: 1738 В (источники дают до 2000 В).",
+                                  "Длина линии: 501 км."}));
     plan.Settings.BothWays = false;
     plan.LineLengthKnown = false;
     EXPECT_EQ(PlanSummaryLines(plan)[0], "Источников: 12 (каждый питает цепочку после себя).");
@@ -82,9 +85,10 @@ TEST(PlanWords, TotalsAndChains) {
     chain.U_RP = 1744;
     chain.Verdict.SupplyCurrent = 0.08214;
     chain.Verdict.SupplyPower = 143;
-    EXPECT_EQ(ChainText(chain, 200, 150),
-              "R26–R50 (25 регенераторов, 62,4 км, 137,5 Вт): пункт после R25, 62,5 км, в сторону конца линии; "
-              "Uдп = 1744 В, ток 82,1 мА из 210 мА, мощность 143 Вт из 150 Вт.");
+    EXPECT_EQ(
+        ChainText(chain, 200, 150),
+        "R26–R50 (25 регенераторов, 62,4 км, 137,5 Вт): пункт после R25, 62,5 км, в сторону конца линии; "
+        "Uдп = 1744 В, ток 82,1 мА из 210 мА, мощность 143 Вт из 150 Вт.");
     chain.First = chain.Last = chain.FeedingPoint = 200;
     chain.Direction = TFeedDirection::Backward;
     chain.Length.reset();

@@ -5,6 +5,7 @@
 #include "calc/solver.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 
 namespace dp::test {
@@ -51,7 +52,9 @@ inline TLine RealisticLine(int n, uint64_t seed, double lowWatts = 3.0, double h
 }
 
 // A surveyed line of 200 sections of 1.2 mm wire, 501 km and 1,100 W of regenerators in all: lengths and
-// powers in tenths, spread about their means by fixed waves, so that both sums come out exactly.
+// powers in tenths, spread about their means by fixed ripples, so that both sums come out exactly. The
+// powers also follow a slow wave, half a watt above the mean at both ends of the line and below it in
+// the middle, so that its first 25 regenerators need some 1,750 V.
 inline TLine SurveyedLine200() {
     constexpr int kSections = 200;
     int lengths[kSections];
@@ -61,7 +64,8 @@ inline TLine SurveyedLine200() {
     for (int k = 0; k < kSections; ++k) {
         // tenths of a km about 2.5 km, tenths of a watt about 5.5 W
         lengths[k] = 25 + (k * 7 % 11) - 5;
-        powers[k] = 55 + (k * 5 % 9) - 4;
+        const int wave = 5 * (std::abs(2 * k - kSections) - kSections / 2) / (kSections / 2);
+        powers[k] = 55 + (k * 5 % 9) - 4 + wave;
         lengthSum += lengths[k];
         powerSum += powers[k];
     }
