@@ -1,21 +1,25 @@
 // The feeding plan of a line.
 //
-// The search asks one question of a chain: does a whole voltage up to t feed it (its lowest feeding
-// voltage, "low", at most t)? Three kinds of answer, cheapest first:
-//  - bounds proven for every voltage: the supply power the limits judge is at least the regenerators'
-//    power, and the first step already needs the supply voltage below a bound from the chain's losses;
-//  - one calculation at t: fed there, so low <= t;
-//  - the exact lowest voltage (FindFeedingVoltages; where that search gives up, every voltage is
-//    calculated in turn).
+// The search asks one question of a chain: does a whole voltage up to t feed it (is its lowest feeding
+// voltage at most t)? The answers, cheapest first:
+//  - bounds that hold for every voltage (calc/plan_bounds.h): the regenerators' power against the
+//    rating, and the first step's needs from the chain's losses;
+//  - proofs over ranges of voltages that their first step already needs the supply voltage, or that
+//    every step that can end their calculation breaks the power or the current limit; a proof for a
+//    chain holds for every chain with the same far end that is longer at the source end (its family);
+//  - the calculation (FeedVerdictAt) at an estimate of the lowest voltage: fed there, with every voltage
+//    below ruled out by the proofs, that is the lowest; or the calculation at t;
+//  - the design search (FindFeedingVoltages; where it gives up, every voltage in turn).
 // Every answer is kept, so a chain is calculated once or twice however often it is asked about.
 //
 // On that question rest dynamic programmes over the line's positions, each for one threshold t: the
 // fewest sources (one way) or points (both ways) whose chains are all fed up to t. At each position only
-// the candidates that could lower the count are asked about, the shortest chain first (the one most
-// likely fed), and a candidate is calculated exactly only when no cheaper answer settles the position.
-// The fewest count is that at the highest voltage; the lowest highest voltage is the least t that keeps
-// it (the count only grows as t falls), found by bisection between a bound from the cheap answers alone
-// and the highest voltage; the plan is walked back from the line's end at that t.
+// the candidates that could lower the count are asked about, those already known fed first, then the
+// shortest chain first (the one most likely fed); the design search runs only when nothing cheaper
+// settles a position. The fewest count is that at the highest voltage. The lowest highest voltage is the
+// least t that keeps it (the count only grows as t falls): a greedy plan over the estimates guesses it,
+// and exact programmes gallop out from the guess until they hold it between two thresholds, then halve.
+// The plan is walked back from the line's end at that threshold.
 #include "calc/plan.h"
 
 #include "calc/plan_bounds.h"
@@ -238,7 +242,7 @@ public:
         if (!f.Surveyed) {
             double watts = 0.0;
             double losses = 0.0;
-            for (int k = chain.Count(); k >= 1; --k) { // from the source: losses by the power beyond
+            for (int k = chain.Count(); k >= 1; --k) { // from the far end: each section by the power beyond
                 const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
                 watts += watts_[static_cast<size_t>(regenerator)];
                 losses += ohms_[static_cast<size_t>(regenerator)] * watts;
@@ -248,9 +252,9 @@ public:
         return f.Estimate;
     }
 
-    // The most regenerators, up to most, of the chain in direction backward from regenerator `from`
-    // (the far end of a backward chain, the first of a forward one) that the estimates call fed up to
-    // t, halving over the counts as if a longer chain always needed more. A guess.
+    // The most regenerators, up to most, of a chain from regenerator `from` onwards (fed from its far
+    // end when backward, from its start when forward) that the estimates call fed up to t, halving over
+    // the counts as if a longer chain always needed more. A guess.
     int LongestEstimated(bool backward, int from, int most, int64_t t) {
         const auto fed = [&](int count) {
             const TChain chain =

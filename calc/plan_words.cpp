@@ -38,8 +38,8 @@ std::string NoPlanText(const TFeedingPlan& plan) {
         return "Линию нельзя разделить на цепочки, которые питают источники до " +
                std::to_string(plan.Settings.HighestVoltage) + " В: " + Name(plan.Regenerator) +
                " не питает ни один из них. Даже один в цепочке, при " +
-               std::to_string(plan.AloneAtHighest.U_RP) + " В: " +
-               WhyNotFed(plan.AloneAtHighest, PowerLimit(plan.Settings.Is75W)) + ".";
+               std::to_string(plan.AloneAtHighest.U_RP) +
+               " В: " + WhyNotFed(plan.AloneAtHighest, PowerLimit(plan.Settings.Is75W)) + ".";
     case TFeedingPlan::TOutcome::Refused:
         break;
     }
@@ -66,20 +66,21 @@ std::vector<std::string> PlanSummaryLines(const TFeedingPlan& plan) {
     if (plan.Outcome != TFeedingPlan::TOutcome::Planned) return {NoPlanText(plan)};
     std::vector<std::string> lines;
     if (plan.Settings.BothWays) {
-        lines.push_back("Пунктов питания: " + std::to_string(plan.FeedingPoints) +
-                        ", источников: " + std::to_string(plan.Sources) + " (пункт питает линию в обе стороны).");
+        lines.push_back("Пунктов питания: " + std::to_string(plan.FeedingPoints) + ", источников: " +
+                        std::to_string(plan.Sources) + " (пункт питает линию в обе стороны).");
     } else {
         lines.push_back("Источников: " + std::to_string(plan.Sources) +
                         " (каждый питает цепочку после себя).");
     }
-    lines.push_back("Наибольшее напряжение ДП в плане: " + std::to_string(plan.HighestU) + " В (источники дают до " +
-                    std::to_string(plan.Settings.HighestVoltage) + " В).");
+    lines.push_back("Наибольшее напряжение ДП в плане: " + std::to_string(plan.HighestU) +
+                    " В (источники дают до " + std::to_string(plan.Settings.HighestVoltage) + " В).");
     if (plan.LineLengthKnown) lines.push_back("Длина линии: " + Km(plan.LineLength) + ".");
     return lines;
 }
 
 std::string ChainText(const TPlannedChain& chain, int regenerators, int64_t rating) {
-    const std::string which = chain.First == chain.Last ? Name(chain.First) : Name(chain.First) + "–" + Name(chain.Last);
+    const std::string which =
+        chain.First == chain.Last ? Name(chain.First) : Name(chain.First) + "–" + Name(chain.Last);
     std::string text = which + " (" + std::to_string(chain.Count()) + " " + RegeneratorsWord(chain.Count());
     if (chain.Length) text += ", " + Km(*chain.Length);
     text += ", " + RoundedNumber(chain.TotalPower, 1) + " Вт): пункт " +
