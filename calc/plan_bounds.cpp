@@ -157,7 +157,8 @@ bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t r
     // Every voltage up to t steps from at most FirstX(t) on by at most U_Step and a rounding, so one of
     // its steps falls in [stop, end] once its first step lies below end; there the loop ends.
     const double stop = hi;
-    const double end = std::max(stop, FirstX(t)) + U_Step + 4 * std::ldexp(std::max(stop, 1.0), -52);
+    const double last = std::max(stop, FirstX(t));
+    const double end = last + U_Step + 4 * std::ldexp(std::max(last, 1.0), -52);
     for (double a = stop, width = (end - stop) / 4; a < end;) {
         const double b = std::min(end, a + width);
         if (Enclose(chain, a, b).NeedLo >= target) {
