@@ -170,7 +170,6 @@ public:
         f.Lowest = std::max(f.Lowest, FamilyBound(chain));
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
-        ++exact_;
         Load(chain);
         TDesignLimits limits;
         limits.Top = settings_.HighestVoltage;
@@ -304,7 +303,6 @@ public:
 
     TFeedVerdict Verdict(const TChain& chain, int64_t u) {
         Load(chain);
-        ++verdicts_;
         return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
     }
     bool Fed(const TChain& chain, int64_t u) { return Verdict(chain, u).Fed(); }
@@ -401,9 +399,6 @@ public:
             progress_->ThrowIfCancelled();
         }
     }
-
-    int64_t verdicts_ = 0;
-    int64_t exact_ = 0;
 
 private:
     const TLine& line_;

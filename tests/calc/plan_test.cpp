@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -645,14 +647,32 @@ TEST(PlanProgress, ReportsNoMoreThanDoneAndStopsWhenAsked) {
     }
 }
 
+// A cancel asked for from another thread while the plan runs: the plan waits at its first report of
+// work done until the other thread has asked.
+class TWaitingProgress : public TCalcProgress {
+public:
+    void Report(int64_t done, int64_t total) override {
+        TCalcProgress::Report(done, total);
+        if (done > 0 && !running_.exchange(true)) {
+            started_.set_value();
+            asked_.get_future().wait();
+        }
+    }
+    std::atomic<bool> running_{false};
+    std::promise<void> started_;
+    std::promise<void> asked_;
+};
+
 TEST(PlanProgress, AnotherThreadStopsIt) {
     const TLine line = test::RealisticLine(3000, 4, 0.3, 1.0);
-    TCalcProgress progress;
+    TWaitingProgress progress;
     std::thread stopper([&] {
-        while (progress.Done() == 0) std::this_thread::yield();
+        progress.started_.get_future().wait();
         progress.RequestCancel();
+        progress.asked_.set_value();
     });
     EXPECT_THROW(PlanFeeding(line, {}, &progress), ECalculationCancelled);
+    if (!progress.running_.exchange(true)) progress.started_.set_value(); // the plan never got that far
     stopper.join();
 }
 
