@@ -4,10 +4,15 @@
 //  kind 1: the same sections, regenerators of 0.3-1 W: chains of up to 200, bounded by the voltage
 // Counters: the plan's chains, points and highest voltage, and the chains calculated.
 // SurveyedLine200: the 200-section survey (501 km, 1,100 W, 1.2 mm, "16 SM", 150 W, up to 2000 V).
+// CancelLatency: from a cancel asked for (Arg ms after the start of a 10,000-regenerator light line) to
+// the plan's stop, as the window waits for it.
 #include "calc/plan.h"
 #include "tests/support/lines.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -42,8 +47,36 @@ void SurveyedLine200(benchmark::State& state) {
     state.counters["highest_V"] = plan.HighestU;
 }
 
+void CancelLatency(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    const dp::TLine line = dp::test::RealisticLine(10000, 11, 0.3, 1.0);
+    for (auto _ : state) {
+        dp::TCalcProgress progress;
+        TClock::time_point stopped;
+        std::thread plan([&] {
+            try {
+                dp::PlanFeeding(line, {}, &progress);
+            } catch (const dp::ECalculationCancelled&) {
+            }
+            stopped = TClock::now();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+        const TClock::time_point asked = TClock::now();
+        progress.RequestCancel();
+        plan.join();
+        state.SetIterationTime(std::chrono::duration<double>(stopped - asked).count());
+    }
+}
+
 } // namespace
 
+BENCHMARK(CancelLatency)
+    ->Arg(50)
+    ->Arg(400)
+    ->Arg(1500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(Plan)
     ->ArgsProduct({{2000, 10000}, {0, 1}, {0, 1}, {2000}})
     ->ArgsProduct({{2000}, {0, 1}, {0, 1}, {1000, 5000}})
