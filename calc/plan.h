@@ -86,7 +86,8 @@ struct TFeedingPlan {
     double LineLength = 0.0; // km, where every section's length is known (LineLengthKnown)
     bool LineLengthKnown = false;
 
-    // Unfeedable: the regenerator no chain within the highest voltage can include, and the verdict of
+    // Unfeedable: the first regenerator that no way of chains fed up to the highest voltage reaches from
+    // the line's start (no such chain takes it on, so neither does it feed alone), and the verdict of
     // the calculation of that regenerator alone at the highest voltage (its own limit in figures).
     // NotPhysical: the first regenerator that is not physical.
     int Regenerator = 0;
