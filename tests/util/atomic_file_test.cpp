@@ -238,6 +238,30 @@ INSTANTIATE_TEST_SUITE_P(
         SharedFolderLinkCase{"FolderOwnersLinkInWritableFolder", 0777, kNobody, kNobody, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What an ordinary user meets: another user's link in a project folder the group may write (not
+// sticky) leads to a file in the user's home; the user's save there (Ctrl+S) refuses it and the file
+// stays as it was.
+TEST_F(AtomicFileTest, AnOrdinaryUserDoesNotFollowAnotherUsersLinkInAGroupFolder) {
+    if (::geteuid() != kRoot) GTEST_SKIP() << "another user's link and an ordinary user need root";
+    const std::string project = File("project");
+    const std::string own = File("own.jpg");
+    const std::string link = project + "/SCR_1R.jpg";
+    ASSERT_EQ(::mkdir(project.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(project.c_str(), kRoot, kNobody), 0);
+    WriteBytes(own, "the user's own");
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    constexpr uid_t kOtherUser = 1000;
+    ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherUser), 0);
+    const int code = test::RunUnprivileged([&] {
+        int error = 0;
+        if (ReplaceFileAtomically(link, "JPEG", &error)) return 1;
+        return error == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(own), "the user's own");
+}
+
 // A stream is written where it stands, as a command's output is, and never replaced by a file: a
 // descriptor of the process named through /proc or /dev/fd (as /dev/stdout names descriptor 1), a
 // device, a named pipe. What it held before stays, and no file appears beside it. A disk and the other
