@@ -216,7 +216,8 @@ std::optional<std::string> TForm1::DroppedChainFile(const QMimeData* data) {
         if (uri.isEmpty() || uri.startsWith('#')) continue;
         if (!uri.toLower().startsWith("file://")) break;
         const qsizetype path = uri.indexOf('/', 7); // after "file://" and the host, if any
-        if (path < 0) break;
+        const QByteArray host = uri.mid(7, path - 7).toLower();
+        if (path < 0 || !(host.isEmpty() || host == "localhost")) break;
         return QByteArray::fromPercentEncoding(uri.mid(path)).toStdString();
     }
     return OnDisk(urls.first().toLocalFile());

@@ -86,9 +86,9 @@ std::string TForm1::StartFromSettings() {
         // writes neither.
         recovery_.Stop();
         const std::string error = CalculateAndPaint();
-        const QString text =
-            QStringLiteral("Программа уже запущена с этим файлом настроек: настройки и изменения "
-                           "этого окна не сохраняются");
+        const QString text = QStringLiteral(
+            "Программа уже запущена с этим файлом настроек: это окно не сохраняет настройки и не "
+            "защищено от сбоев");
         NoteInLog(text + QStringLiteral(" (") + QString::fromStdString(dp::SettingsPath()) + u')');
         StatBar->showMessage(text);
         return error;

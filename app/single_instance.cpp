@@ -12,11 +12,11 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -298,7 +298,7 @@ TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothi
     EXPECT_TRUE(
         f.MemoLog->toPlainText().contains(QStringLiteral("Программа уже запущена с этим файлом настроек")))
         << f.MemoLog->toPlainText().toStdString();
-    EXPECT_TRUE(f.StatBar->currentMessage().contains(QStringLiteral("не сохраняются")))
+    EXPECT_TRUE(f.StatBar->currentMessage().contains(QStringLiteral("это окно не сохраняет настройки")))
         << f.StatBar->currentMessage().toStdString();
     dialogs_->AnswerInput(QStringLiteral("466"));
     f.LabRP_U->Click();
