@@ -20,7 +20,8 @@ std::string FoldedName(std::string_view name) {
     for (size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         // A no-break space (C2 A0), as spreadsheets put into headings, is a blank too.
-        const bool noBreak = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0xA0;
+        const bool noBreak =
+            c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0xA0;
         if (IsBlank(name[i]) || noBreak) {
             blank = blank || !out.empty();
             if (noBreak) ++i;

@@ -59,9 +59,7 @@ struct TSurveyParser::TState {
     // The rows that first gave the source's values.
     std::array<int64_t, kColumns> SourceRow{};
 
-    bool Refused() const {
-        return Read.Fault != TSurveyFault::None && Read.Fault != TSurveyFault::TooMany;
-    }
+    bool Refused() const { return Read.Fault != TSurveyFault::None && Read.Fault != TSurveyFault::TooMany; }
 
     std::string Utf8(std::string_view text) const {
         return Windows1251 ? Windows1251ToUtf8(text) : std::string(text);
@@ -131,7 +129,8 @@ size_t TSurveyParser::TState::ReadHeader(std::string_view text, bool final) {
     Row = 1;
     const auto present = [&](TChainColumn c) { return Present[Index(c)]; };
     bool anyRead = false;
-    for (const TChainColumnName& c : kChainColumns) anyRead = anyRead || (present(c.Column) && IsRead(c.Column));
+    for (const TChainColumnName& c : kChainColumns)
+        anyRead = anyRead || (present(c.Column) && IsRead(c.Column));
     if (!duplicate.empty()) {
         Read.Fault = TSurveyFault::DuplicateColumn;
         Read.Column = duplicate;
@@ -189,8 +188,8 @@ void TSurveyParser::TState::ReadRow() {
     if (given(TChainColumn::SetBy)) {
         entered = ParseSetByWords(Utf8(text(TChainColumn::SetBy)));
         if (!entered)
-            return RefuseField(TChainColumn::SetBy, "ожидается " + Quoted(kSetByOhms) + " или " +
-                                                        Quoted(kSetByLineWords));
+            return RefuseField(TChainColumn::SetBy,
+                               "ожидается " + Quoted(kSetByOhms) + " или " + Quoted(kSetByLineWords));
     }
     if (!real(TChainColumn::Length, length) || !real(TChainColumn::Diameter, diameter) ||
         !real(TChainColumn::Power, power) || !integer(TChainColumn::SupplyVoltage, supply) ||
@@ -200,8 +199,8 @@ void TSurveyParser::TState::ReadRow() {
     if (supply && !Agrees(TChainColumn::SupplyVoltage, survey.U_RP, *supply)) return;
     if (rating) {
         if (*rating != PowerLimit(true) && *rating != PowerLimit(false))
-            return RefuseField(TChainColumn::Rating, "ожидается " + std::to_string(PowerLimit(true)) + " или " +
-                                                         std::to_string(PowerLimit(false)));
+            return RefuseField(TChainColumn::Rating, "ожидается " + std::to_string(PowerLimit(true)) +
+                                                         " или " + std::to_string(PowerLimit(false)));
         if (!Agrees(TChainColumn::Rating, survey.Is75W, *rating == PowerLimit(true))) return;
     }
     if (chokeOhms) {
@@ -235,7 +234,8 @@ void TSurveyParser::TState::ReadRow() {
         } else {
             std::string reason;
             const std::optional<int32_t> computed = SectionResistance(*length, *diameter, reason);
-            if (!computed) return RefuseField(*diameter == 0.0 ? TChainColumn::Diameter : TChainColumn::Length, reason);
+            if (!computed)
+                return RefuseField(*diameter == 0.0 ? TChainColumn::Diameter : TChainColumn::Length, reason);
             r.RR = *computed;
         }
     }
@@ -370,8 +370,8 @@ std::string SurveyFaultReason(const TSurveyRead& read) {
         return "текст в кодировке UTF-16; сохраните таблицу как CSV в кодировке UTF-8";
     case TSurveyFault::NoColumns:
         if (read.Names.empty()) return "в первой строке нет названий столбцов; нужны столбцы " + needed;
-        return "первая строка не называет ни одного столбца участков (в ней: " + names() + "); нужны столбцы " +
-               needed + ", по желанию " + Quoted(ChainColumn(TChainColumn::Power).Name);
+        return "первая строка не называет ни одного столбца участков (в ней: " + names() +
+               "); нужны столбцы " + needed + ", по желанию " + Quoted(ChainColumn(TChainColumn::Power).Name);
     case TSurveyFault::NoSectionColumns:
         return "участок не из чего задать: нужны столбцы " + needed + " (в первой строке: " + names() + ")";
     case TSurveyFault::DuplicateColumn:

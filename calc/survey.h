@@ -49,17 +49,17 @@ struct TSurvey {
 // Why a survey was not read.
 enum class TSurveyFault {
     None,
-    Missing,           // there is no such file
-    Unreadable,        // the file could not be read (Error holds errno)
-    Empty,             // nothing in it
-    Utf16,             // a text in UTF-16, which a CSV is not
-    NoColumns,         // the first row names no column the survey reads (Names: what it names)
-    NoSectionColumns,  // neither a resistance column nor the length and the diameter (Names)
-    DuplicateColumn,   // a column named twice (Column)
-    NoRows,            // no row of a section below the first
-    BadRow,            // a field that does not read (Row, Column, Text, Reason)
-    TooMany,           // more sections than a line may have (Row: how many the table holds)
-    LongRow,           // a row longer than any table of sections has (Row)
+    Missing,          // there is no such file
+    Unreadable,       // the file could not be read (Error holds errno)
+    Empty,            // nothing in it
+    Utf16,            // a text in UTF-16, which a CSV is not
+    NoColumns,        // the first row names no column the survey reads (Names: what it names)
+    NoSectionColumns, // neither a resistance column nor the length and the diameter (Names)
+    DuplicateColumn,  // a column named twice (Column)
+    NoRows,           // no row of a section below the first
+    BadRow,           // a field that does not read (Row, Column, Text, Reason)
+    TooMany,          // more sections than a line may have (Row: how many the table holds)
+    LongRow,          // a row longer than any table of sections has (Row)
 };
 
 struct TSurveyRead {

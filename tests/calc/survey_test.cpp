@@ -41,8 +41,9 @@ struct RowCase {
 
 constexpr const char* kOhmsAndPower = "Сопротивление участка, Ом;Мощность регенератора, Вт";
 constexpr const char* kLine = "Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт";
-constexpr const char* kAll = "Сопротивление участка, Ом;Сопротивление задано;Длина участка, км;Диаметр жилы, мм;"
-                             "Мощность регенератора, Вт";
+constexpr const char* kAll =
+    "Сопротивление участка, Ом;Сопротивление задано;Длина участка, км;Диаметр жилы, мм;"
+    "Мощность регенератора, Вт";
 
 const RowCase kRowCases[] = {
     {"OhmsAreTyped", kOhmsAndPower, "300;7,25", 300, true, 10.0, 1.2, 7.25, false},
@@ -51,19 +52,21 @@ const RowCase kRowCases[] = {
     {"ExponentAndNegativeZero", kLine, "1,5e1;1.2;-0", LineResistance(15, 1.2), false, 15, 1.2, -0.0, true},
     {"OhmsWinWithoutTheWord", kAll, "77;;16;1,2;4", 77, true, 16, 1.2, 4, true},
     {"WordComputedKeepsTheOhmsGiven", kAll, "159;по длине и диаметру;16;0;4", 159, false, 16, 0, 4, true},
-    {"WordComputedWithoutOhmsComputes", kAll, ";По длине и диаметру;5;0,9;4", LineResistance(5, 0.9), false, 5,
-     0.9, 4, true},
+    {"WordComputedWithoutOhmsComputes", kAll, ";По длине и диаметру;5;0,9;4", LineResistance(5, 0.9), false,
+     5, 0.9, 4, true},
     {"WordOfTheTable", kAll, "77;введено;;;4", 77, true, 10.0, 1.2, 4, false},
     {"OnlyAResistanceKeepsTheDesignedLine", kAll, "77;в омах;;;4", 77, true, 10.0, 1.2, 4, false},
     {"BlanksAroundFields", kOhmsAndPower, "  300 ; 7,25 ", 300, true, 10.0, 1.2, 7.25, false},
     {"OhmsNotWhole", kOhmsAndPower, "12,5;4", 0, false, 0, 0, 0, false, "Сопротивление участка, Ом",
      "не целое число"},
-    {"PowerNotANumber", kOhmsAndPower, "12;1,2,3", 0, false, 0, 0, 0, false, "Мощность регенератора, Вт", "не число"},
+    {"PowerNotANumber", kOhmsAndPower, "12;1,2,3", 0, false, 0, 0, 0, false, "Мощность регенератора, Вт",
+     "не число"},
     {"PowerMissing", kOhmsAndPower, "12;", 0, false, 0, 0, 0, false, "Мощность регенератора, Вт",
      "нет мощности"},
     {"NeitherOhmsNorLine", kAll, ";;;;4", 0, false, 0, 0, 0, false, "Сопротивление участка, Ом",
      "ни длины и диаметра"},
-    {"LengthWithoutDiameter", kAll, ";;5;;4", 0, false, 0, 0, 0, false, "Диаметр жилы, мм", "и длина, и диаметр"},
+    {"LengthWithoutDiameter", kAll, ";;5;;4", 0, false, 0, 0, 0, false, "Диаметр жилы, мм",
+     "и длина, и диаметр"},
     {"DiameterZeroComputesNothing", kLine, "5;0;4", 0, false, 0, 0, 0, false, "Диаметр жилы, мм",
      "диаметре 0 мм"},
     {"OhmsWordWithoutOhms", kAll, ";в омах;5;1;4", 0, false, 0, 0, 0, false, "Сопротивление участка, Ом",
@@ -108,15 +111,19 @@ std::string Windows1251(std::string_view utf8Cyrillic);
 
 const TableCase kTableCases[] = {
     {"Semicolons", "Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт\n2,5;1,2;4\n7;0,9;5,5\n"},
-    {"QuotedCommas", "\"Длина участка, км\",\"Диаметр жилы, мм\",\"Мощность регенератора, Вт\"\r\n2.5,1.2,4\r\n"
-                     "7,0.9,5.5\r\n"},
+    {"QuotedCommas",
+     "\"Длина участка, км\",\"Диаметр жилы, мм\",\"Мощность регенератора, Вт\"\r\n2.5,1.2,4\r\n"
+     "7,0.9,5.5\r\n"},
     {"TabsAndByteOrderMark", "\xEF\xBB\xBFМощность регенератора, Вт\tДиаметр жилы, мм\tДлина участка, км\r"
                              "4\t1,2\t2,5\r5,5\t0,9\t7"},
-    {"QuotedFieldsAndOtherColumns", "№;Примечание;\"Длина участка, км\";Диаметр жилы, мм;Мощность регенератора, "
-                                    "Вт;Ток участка, мА\n1;\"опора \"\"12\"\";\nпереход\";2,5;1,2;4;99\n2;;7;0,9;"
-                                    "5,5;\n;;;;;\n"},
-    {"CaseAndBlanksOfNames", "  ДЛИНА участка,  км ;диаметр жилы, мм;Мощность Регенератора, Вт\n2,5;1,2;4\n\n7;0,9;5,5\n"},
-    {"Windows1251", Windows1251("Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт\n2,5;1,2;4\n7;0,9;5,5\n")},
+    {"QuotedFieldsAndOtherColumns",
+     "№;Примечание;\"Длина участка, км\";Диаметр жилы, мм;Мощность регенератора, "
+     "Вт;Ток участка, мА\n1;\"опора \"\"12\"\";\nпереход\";2,5;1,2;4;99\n2;;7;0,9;"
+     "5,5;\n;;;;;\n"},
+    {"CaseAndBlanksOfNames",
+     "  ДЛИНА участка,  км ;диаметр жилы, мм;Мощность Регенератора, Вт\n2,5;1,2;4\n\n7;0,9;5,5\n"},
+    {"Windows1251",
+     Windows1251("Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт\n2,5;1,2;4\n7;0,9;5,5\n")},
 };
 
 // Cyrillic and ASCII text in Windows-1251, as a spreadsheet saves it.
@@ -157,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, SurveyTable, ::testing::ValuesIn(kTableCases), 
 // Fed in pieces of any size, as a file is read a block at a time, the table reads as it does whole:
 // a piece may end inside a quoted field, between CR and LF, inside the byte-order mark.
 TEST(SurveyPieces, ReadAsTheWholeText) {
-    const std::string text = "\xEF\xBB\xBF\"Сопротивление участка, Ом\";\"Мощность регенератора, Вт\";Напряжение ДП, В\r\n"
-                             "300;\"7,25\";1500\r\n\"1\"\"2\";4;\r\n";
+    const std::string text =
+        "\xEF\xBB\xBF\"Сопротивление участка, Ом\";\"Мощность регенератора, Вт\";Напряжение ДП, В\r\n"
+        "300;\"7,25\";1500\r\n\"1\"\"2\";4;\r\n";
     const TSurveyRead whole = ReadSurveyText(text);
     ASSERT_EQ(whole.Fault, TSurveyFault::BadRow) << "the quote makes the second resistance no number";
     EXPECT_EQ(whole.Row, 3);
@@ -197,13 +205,13 @@ const RefusalCase kRefusals[] = {
     {"OnlyResultsNamed", "№;Ток участка, мА\n1;2\n", TSurveyFault::NoColumns, "«№», «Ток участка, мА»"},
     {"NoSectionColumns", "Длина участка, км;Мощность регенератора, Вт\n1;2\n", TSurveyFault::NoSectionColumns,
      "нужны столбцы «Сопротивление участка, Ом» или «Длина участка, км» и «Диаметр жилы, мм»"},
-    {"ColumnTwice", "Сопротивление участка, Ом;сопротивление участка, ом\n1;2\n", TSurveyFault::DuplicateColumn,
-     "«сопротивление участка, ом» назван дважды"},
+    {"ColumnTwice", "Сопротивление участка, Ом;сопротивление участка, ом\n1;2\n",
+     TSurveyFault::DuplicateColumn, "«сопротивление участка, ом» назван дважды"},
     {"HeaderOnly", "Сопротивление участка, Ом\r\n \r\n", TSurveyFault::NoRows, "нет ни одной строки участка"},
-    {"SourceDiffers", "Сопротивление участка, Ом;Напряжение ДП, В\n1;1500\n2;\n3;1400\n", TSurveyFault::BadRow,
-     "строка 4, столбец «Напряжение ДП, В»: «1400» — не то же, что в строке 2"},
-    {"RatingNeither", "Сопротивление участка, Ом;Номинальная мощность источника, Вт\n1;100\n", TSurveyFault::BadRow,
-     "ожидается 75 или 150"},
+    {"SourceDiffers", "Сопротивление участка, Ом;Напряжение ДП, В\n1;1500\n2;\n3;1400\n",
+     TSurveyFault::BadRow, "строка 4, столбец «Напряжение ДП, В»: «1400» — не то же, что в строке 2"},
+    {"RatingNeither", "Сопротивление участка, Ом;Номинальная мощность источника, Вт\n1;100\n",
+     TSurveyFault::BadRow, "ожидается 75 или 150"},
     {"ChokeUnknown", "Сопротивление участка, Ом;Дроссель ДП, Ом\n1;12\n", TSurveyFault::BadRow,
      "ожидается 24, 16, 6 или 0"},
 };
@@ -233,7 +241,8 @@ TEST(SurveyLength, TenThousandSectionsAndNoMore) {
     const TSurveyRead over = ReadSurveyText(text);
     ASSERT_EQ(over.Fault, TSurveyFault::TooMany);
     EXPECT_EQ(over.Row, kMaxLineRegenerators + 2);
-    EXPECT_THAT(SurveyFaultReason(over), HasSubstr("в таблице 10002 участков, а в линии их может быть не больше 10000"));
+    EXPECT_THAT(SurveyFaultReason(over),
+                HasSubstr("в таблице 10002 участков, а в линии их может быть не больше 10000"));
 }
 
 TEST(SurveyChain, TakesTheSourceFromTheSurveyOrKeepsThePresentOne) {

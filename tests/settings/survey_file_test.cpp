@@ -89,8 +89,8 @@ TEST_P(SurveyFile, ShuffledColumnsReadAsTheChainFileBitForBit) {
         // The source's values on the first row only; the rows after it leave them blank.
         text += Exact(r.RL_P, d) + f + quoted("опора " + std::to_string(i) + ", \"старая\"") + f +
                 Exact(r.RR_DIA, d) + f + (r.RR_ENT ? kSetByOhms : kSetByLineWords) + f +
-                (i == 0 ? std::to_string(chain.U_RP) : "") + f + Exact(r.RR_LEN, d) + f + (i == 0 ? "24" : "") +
-                f + std::to_string(r.RR) + f + (i == 0 ? "75" : "") + "\r\n";
+                (i == 0 ? std::to_string(chain.U_RP) : "") + f + Exact(r.RR_LEN, d) + f +
+                (i == 0 ? "24" : "") + f + std::to_string(r.RR) + f + (i == 0 ? "75" : "") + "\r\n";
     }
     const std::string path = folder_.File("участки.csv");
     WriteText(path, text);
@@ -99,8 +99,7 @@ TEST_P(SurveyFile, ShuffledColumnsReadAsTheChainFileBitForBit) {
     ASSERT_EQ(read.Fault, TSurveyFault::None) << SurveyOpenMessage(path, read);
     EXPECT_EQ(read.Survey.Unknown, std::vector<std::string>{"Примечание"});
     EXPECT_EQ(ChainOfSurvey(read.Survey, TChainInputs{}), fromChainFile.Chain);
-    for (size_t i = 0; i < chain.Regs.size(); ++i)
-        EXPECT_TRUE(read.Survey.Line.Sections[i].LengthKnown) << i;
+    for (size_t i = 0; i < chain.Regs.size(); ++i) EXPECT_TRUE(read.Survey.Line.Sections[i].LengthKnown) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, SurveyFile,
