@@ -563,9 +563,12 @@ void TChainTableWindow::SelectRange(int top, int left, int bottom, int right) {
 
 namespace {
 
+// A refused cell: what it keeps, where the chain has its row (a paste may have meant to add it).
 QString RefusalText(const TRefusal& r, const TChainTableModel& model) {
-    return CellName(r.Row, r.Column) + Words(": не принято «") + r.Text + Words("» — ") + r.Reason +
-           Words("; оставлено ") + model.CopyText(r.Row, r.Column);
+    const QString text =
+        CellName(r.Row, r.Column) + Words(": не принято «") + r.Text + Words("» — ") + r.Reason;
+    if (r.Row >= model.rowCount()) return text;
+    return text + Words("; оставлено ") + model.CopyText(r.Row, r.Column);
 }
 
 // What a change did besides the values it took.
@@ -737,7 +740,7 @@ void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& bl
         status.chop(1);
     } else {
         const int count = static_cast<int>(change.Refused.size());
-        lines << Words("Не принято ячеек: ") + QString::number(count) + u':';
+        lines << Words("Не приняты ячейки (") + QString::number(count) + Words("):");
         const int header = block.Named || block.HeaderSkipped ? 1 : 0;
         constexpr int kShown = 5;
         for (int i = 0; i < std::min(count, kShown); ++i) {

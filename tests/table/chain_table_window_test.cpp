@@ -213,7 +213,13 @@ const RefusedPasteRow kRefusedPastes[] = {
      TColumn::Length,
      "Длина, км\tДиаметр, мм\n2\t1,2\n3\tx\n4\t1,2\n5\t1,2\n",
      {"Вставка не выполнена, ничего не изменено.",
-      "Не принято ячеек: 1:", "R3, «Диаметр, мм» (строка 3 блока): «x» — не число"}},
+      "Не приняты ячейки (1):", "R3, «Диаметр, мм» (строка 3 блока): «x» — не число"}},
+    {"BadCellInARowToBeAdded",
+     1,
+     0,
+     TColumn::Resistance,
+     "P, Вт\n1\n2\nx\n",
+     {"R3, «P, Вт» (строка 4 блока): «x» — не число"}},
     {"RowsBeyondTheChain",
      195,
      190,
@@ -256,6 +262,7 @@ TEST_P(RefusedTablePaste, ChangesNothingAndSaysWhy) {
     for (const char* words : c.says) EXPECT_TRUE(box.text.contains(U(words))) << box.text.toStdString();
     EXPECT_TRUE(Table().StatusText().startsWith(U("Вставка не выполнена, ничего не изменено: ")))
         << Table().StatusText().toStdString();
+    EXPECT_FALSE(Table().StatusText().contains(U("оставлено ."))) << "a row the chain has not keeps nothing";
     if (c.block != nullptr && std::string(c.name) == "OneBadCell") {
         const QString why =
             Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::ToolTipRole).toString();
