@@ -42,9 +42,9 @@ std::string Exact(double v) {
 std::string Table(const dp::TSurvey& s) {
     using dp::TChainColumn;
     std::string text;
-    for (const TChainColumn c : {TChainColumn::Resistance, TChainColumn::SetBy, TChainColumn::Length,
-                                 TChainColumn::Diameter, TChainColumn::Power, TChainColumn::SupplyVoltage,
-                                 TChainColumn::Rating, TChainColumn::Choke})
+    for (const TChainColumn c :
+         {TChainColumn::Resistance, TChainColumn::SetBy, TChainColumn::Length, TChainColumn::Diameter,
+          TChainColumn::Power, TChainColumn::SupplyVoltage, TChainColumn::Rating, TChainColumn::Choke})
         text += std::string(dp::ChainColumn(c).Name) + ';';
     text += "\r\n";
     bool first = true;
@@ -53,8 +53,9 @@ std::string Table(const dp::TSurvey& s) {
         text += std::to_string(r.RR) + ';' + (r.RR_ENT ? dp::kSetByOhms : dp::kSetByLineWords) + ';' +
                 Exact(r.RR_LEN) + ';' + Exact(r.RR_DIA) + ';' + Exact(r.RL_P) + ';';
         if (first) {
-            text += (s.U_RP ? std::to_string(*s.U_RP) : "") + ';' + (s.Is75W ? (*s.Is75W ? "75" : "150") : "") +
-                    ';' + (s.Choke ? std::to_string(dp::ChokeLoopOhms(*s.Choke) / 2) : "") + ';';
+            text += (s.U_RP ? std::to_string(*s.U_RP) : "") + ';' +
+                    (s.Is75W ? (*s.Is75W ? "75" : "150") : "") + ';' +
+                    (s.Choke ? std::to_string(dp::ChokeLoopOhms(*s.Choke) / 2) : "") + ';';
         } else {
             text += ";;;";
         }
@@ -85,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               pieces.Survey.PowerAssumed == whole.Survey.PowerAssumed &&
               pieces.Survey.Unknown == whole.Survey.Unknown,
           "read in pieces, a different survey");
-    Check(whole.Survey.Line.Sections.size() <= static_cast<size_t>(dp::kMaxLineRegenerators), "too long a line");
-    Check(!dp::SurveyFaultReason(whole).empty() == (whole.Fault != dp::TSurveyFault::None), "a reason without a fault");
+    Check(whole.Survey.Line.Sections.size() <= static_cast<size_t>(dp::kMaxLineRegenerators),
+          "too long a line");
+    Check(!dp::SurveyFaultReason(whole).empty() == (whole.Fault != dp::TSurveyFault::None),
+          "a reason without a fault");
     if (whole.Fault != dp::TSurveyFault::None) return 0;
 
     const dp::TSurveyRead again = dp::ReadSurveyText(Table(whole.Survey));

@@ -344,8 +344,12 @@ template <class Char> TBlock ParseBlockOf(std::basic_string_view<Char> text) {
     bool anyText = false, anyValue = false, anyName = false;
     int firstBeyond = 0;
     if (scanner.Next([&](int j, TView f) {
-            const QString cell = Text(f);
             const bool blank = IsBlank(f);
+            if (j >= kColumnCount && anyValue) { // a row of values: nothing more to learn of its names
+                if (!blank) ++firstBeyond;
+                return;
+            }
+            const QString cell = Text(f);
             anyText = anyText || !blank;
             anyValue = anyValue || IsAnyValue(cell);
             names.push_back(blank ? TColumnName{} : FindColumnName(cell));
@@ -458,6 +462,9 @@ TTableChange PasteBlock(const TChainInputs& before, const TBlock& block, int row
         out.Fault = Words("не известны столбцы ") + QuotedNames(block.Unknown);
     else if (!block.Twice.isEmpty())
         out.Fault = Words("столбцы названы дважды: ") + QuotedNames(block.Twice);
+    else if (block.Named && std::none_of(block.Columns.begin(), block.Columns.end(),
+                                         [](const std::optional<TColumn>& c) { return c.has_value(); }))
+        out.Fault = Words("нет столбцов исходных данных, только ") + QuotedNames(block.NotPasted);
     out.RowsBeyond = std::max<int64_t>(0, row + block.RowCount - MaxRegs);
     if (out.Refusing()) return out;
     const int rows = static_cast<int>(block.RowCount);

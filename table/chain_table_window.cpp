@@ -674,8 +674,10 @@ void TChainTableWindow::PasteText(const QString& text) {
 }
 
 void TChainTableWindow::Paste(const TBlock& block) {
-    if (block.RowCount == 0 && !block.Named) {
-        SetStatus(Words("В буфере обмена нет текста: вставлять нечего."));
+    if (block.RowCount == 0) {
+        SetStatus(block.Named || block.HeaderSkipped
+                      ? Words("Под строкой заголовка нет значений: вставлять нечего.")
+                      : Words("В буфере обмена нет текста: вставлять нечего."));
         return;
     }
     std::vector<TCell> cells = SelectedCells();

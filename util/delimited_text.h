@@ -168,6 +168,8 @@ inline std::u16string_view WithoutByteOrderMark(std::u16string_view text) {
 // ";" where it holds one, else fallback.
 template <class Char, class IsName>
 Char GuessFieldSeparator(std::basic_string_view<Char> text, IsName&& isName, Char fallback) {
+    // Names are looked for among the first fields only: a row of a million fields is no header.
+    constexpr int kLookedAt = 256;
     const Char candidates[] = {Char('\t'), Char(';'), Char(',')};
     Char best = 0;
     int bestNames = 0, bestFields = 0;
@@ -177,7 +179,7 @@ Char GuessFieldSeparator(std::basic_string_view<Char> text, IsName&& isName, Cha
         int names = 0, fields = 0;
         scanner.Next([&](int, std::basic_string_view<Char> field) {
             ++fields;
-            if (isName(field)) ++names;
+            if (fields <= kLookedAt && isName(field)) ++names;
         });
         holds[k] = fields > 1;
         if (names > bestNames || (names > 0 && names == bestNames && fields > bestFields)) {

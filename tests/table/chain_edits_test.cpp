@@ -295,6 +295,8 @@ const RefusedPasteCase kRefusedPastes[] = {
     {"UnknownName", "Длина, км\tДиаметр\n1\t1,2\n", 0, 0, -1, TColumn::Length,
      "не известны столбцы «Диаметр»"},
     {"NamedTwice", "Длина, км\tДлина участка, км\n1\t1\n", 0, 0, -1, TColumn::Length, "названы дважды"},
+    {"OnlyResultsNamed", "Uрег, В\tIуч, мА\n1\t1\n", 3, 0, -1, TColumn::Length,
+     "нет столбцов исходных данных, только «Uрег, В», «Iуч, мА»"},
 };
 
 class RefusedPaste : public ::testing::TestWithParam<RefusedPasteCase> {
