@@ -62,8 +62,10 @@ std::string FoldedName(std::string_view name) {
 
 std::optional<TChainColumn> FindChainColumn(std::string_view name) {
     const std::string folded = FoldedName(name);
+    if (folded.empty()) return std::nullopt;
     for (const TChainColumnName& c : kChainColumns)
-        if (FoldedName(c.Name) == folded) return c.Column;
+        for (const char* n : {c.Name, c.Heading, c.Words, c.Other})
+            if (n != nullptr && FoldedName(n) == folded) return c.Column;
     return std::nullopt;
 }
 

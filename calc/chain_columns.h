@@ -1,7 +1,8 @@
 #pragma once
 // The columns of a chain as a table: the names of the CSV export's header, in the order it writes
-// them, with what each column holds. The CSV writer, the survey reader and the chain table's paste by
-// name all take their names from here. No Qt.
+// them, with what each column holds and the names the chain table gives them. The CSV writer, the
+// chain table's headings, the survey reader and the table's paste by name all take their names from
+// here, so a table the program writes, copies or shows reads back by its names. No Qt.
 #include "calc/regenerator.h"
 
 #include <array>
@@ -45,19 +46,30 @@ struct TChainColumnName {
     TChainColumn Column;
     const char* Name; // as the CSV's header names it
     TColumnRole Role;
+    // The chain table's short heading with the unit, and its full words for screen readers where
+    // they are not the CSV's name; nullptr where the table has no such column or no other words.
+    const char* Heading = nullptr;
+    const char* Words = nullptr;
+    const char* Other = nullptr; // one more name with the unit, as a spreadsheet's own heading has it
 };
 
+// Every name of a column is one of its names as a reader takes them: the CSV's, the table's heading
+// and words, and the other one.
 inline constexpr std::array<TChainColumnName, 18> kChainColumns = {{
     {TChainColumn::Number, "№", TColumnRole::Numbering},
-    {TChainColumn::Resistance, "Сопротивление участка, Ом", TColumnRole::SectionInput},
-    {TChainColumn::SetBy, "Сопротивление задано", TColumnRole::SectionInput},
-    {TChainColumn::Length, "Длина участка, км", TColumnRole::SectionInput},
-    {TChainColumn::Diameter, "Диаметр жилы, мм", TColumnRole::SectionInput},
-    {TChainColumn::Power, "Мощность регенератора, Вт", TColumnRole::SectionInput},
-    {TChainColumn::RegVoltage, "Напряжение регенератора, В", TColumnRole::Result},
-    {TChainColumn::RegCurrent, "Ток регенератора, мА", TColumnRole::Result},
-    {TChainColumn::SectionDrop, "Падение напряжения на участке, В", TColumnRole::Result},
-    {TChainColumn::SectionCurrent, "Ток участка, мА", TColumnRole::Result},
+    {TChainColumn::Resistance, "Сопротивление участка, Ом", TColumnRole::SectionInput, "R, Ом", nullptr,
+     "Сопротивление, Ом"},
+    {TChainColumn::SetBy, "Сопротивление задано", TColumnRole::SectionInput, "Задано",
+     "Как задано сопротивление участка"},
+    {TChainColumn::Length, "Длина участка, км", TColumnRole::SectionInput, "Длина, км"},
+    {TChainColumn::Diameter, "Диаметр жилы, мм", TColumnRole::SectionInput, "Диаметр, мм"},
+    {TChainColumn::Power, "Мощность регенератора, Вт", TColumnRole::SectionInput, "P, Вт", nullptr,
+     "Мощность, Вт"},
+    {TChainColumn::RegVoltage, "Напряжение регенератора, В", TColumnRole::Result, "Uрег, В",
+     "Напряжение на регенераторе, В"},
+    {TChainColumn::RegCurrent, "Ток регенератора, мА", TColumnRole::Result, "Iрег, мА"},
+    {TChainColumn::SectionDrop, "Падение напряжения на участке, В", TColumnRole::Result, "Uуч, В"},
+    {TChainColumn::SectionCurrent, "Ток участка, мА", TColumnRole::Result, "Iуч, мА"},
     {TChainColumn::SupplyVoltage, "Напряжение ДП, В", TColumnRole::SourceInput},
     {TChainColumn::NeededVoltage, "Требуемое напряжение ДП, В", TColumnRole::Result},
     {TChainColumn::SupplyCurrent, "Ток источника, мА", TColumnRole::Result},
@@ -89,7 +101,7 @@ inline constexpr const char kSetByLineWords[] = "по длине и диамет
 // Cyrillic letters in lower case (UTF-8), so that "  длина участка,  КМ" is "Длина участка, км".
 std::string FoldedName(std::string_view name);
 
-// The column a CSV header names (compared folded); nothing for a name of no column.
+// The column a name names (any of its names, compared folded); nothing for a name of no column.
 std::optional<TChainColumn> FindChainColumn(std::string_view name);
 
 // The "how set" word: true for a resistance typed in ohms ("в омах", "введено"), false for one computed

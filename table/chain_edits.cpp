@@ -19,40 +19,11 @@ QString Words(const char* text) {
     return QString::fromUtf8(text);
 }
 
-struct TColumnNames {
-    const char* Heading; // short, with the unit
-    const char* Words;   // full, for screen readers and tooltips
-};
-
-constexpr TColumnNames kColumnNames[kColumnCount] = {
-    {"R, Ом", "Сопротивление участка, Ом"},
-    {"Задано", "Как задано сопротивление участка"},
-    {"Длина, км", "Длина участка, км"},
-    {"Диаметр, мм", "Диаметр жилы, мм"},
-    {"P, Вт", "Мощность регенератора, Вт"},
-    {"Iуч, мА", "Ток участка, мА"},
-    {"Uуч, В", "Падение напряжения на участке, В"},
-    {"Uрег, В", "Напряжение на регенераторе, В"},
-    {"Iрег, мА", "Ток регенератора, мА"},
-};
-
-// Other names of the inputs' columns, each with its unit.
-constexpr std::pair<const char*, TColumn> kOtherNames[] = {
-    {"Сопротивление, Ом", TColumn::Resistance},
-    {"Мощность, Вт", TColumn::Power},
-};
-
-// The table's columns as the chain's CSV names them.
-constexpr std::pair<TColumn, TChainColumn> kCsvColumns[] = {
-    {TColumn::Resistance, TChainColumn::Resistance},
-    {TColumn::SetBy, TChainColumn::SetBy},
-    {TColumn::Length, TChainColumn::Length},
-    {TColumn::Diameter, TChainColumn::Diameter},
-    {TColumn::Power, TChainColumn::Power},
-    {TColumn::SectionCurrent, TChainColumn::SectionCurrent},
-    {TColumn::SectionDrop, TChainColumn::SectionDrop},
-    {TColumn::RegVoltage, TChainColumn::RegVoltage},
-    {TColumn::RegCurrent, TChainColumn::RegCurrent},
+// The table's columns among the chain's (calc/chain_columns.h), in the table's order.
+constexpr TChainColumn kChainColumnOf[kColumnCount] = {
+    TChainColumn::Resistance,  TChainColumn::SetBy,      TChainColumn::Length,
+    TChainColumn::Diameter,    TChainColumn::Power,      TChainColumn::SectionCurrent,
+    TChainColumn::SectionDrop, TChainColumn::RegVoltage, TChainColumn::RegCurrent,
 };
 
 // The values one row takes, each with the text it came from (for a refusal).
@@ -295,21 +266,10 @@ int TBlock::Cells() const {
 }
 
 TColumnName FindColumnName(const QString& name) {
-    const std::string folded = FoldedName(name.toStdString());
-    if (folded.empty()) return {};
-    for (int c = 0; c < kColumnCount; ++c) {
-        const auto column = static_cast<TColumn>(c);
-        if (FoldedName(ColumnHeading(column).toStdString()) == folded ||
-            FoldedName(ColumnWords(column).toStdString()) == folded)
-            return {true, column};
-    }
-    // Short names with the unit, as a spreadsheet's own headings give them.
-    for (const auto& [alias, column] : kOtherNames)
-        if (FoldedName(alias) == folded) return {true, column};
-    const std::optional<TChainColumn> csv = FindChainColumn(name.toStdString());
-    if (!csv) return {};
-    for (const auto& [table, chain] : kCsvColumns)
-        if (chain == *csv) return {true, table};
+    const std::optional<TChainColumn> named = FindChainColumn(name.toStdString());
+    if (!named) return {};
+    for (int c = 0; c < kColumnCount; ++c)
+        if (kChainColumnOf[c] == *named) return {true, static_cast<TColumn>(c)};
     return {true, std::nullopt};
 }
 
@@ -506,11 +466,12 @@ TTableChange PasteIntoCells(const TChainInputs& before, const std::vector<TCell>
 }
 
 QString ColumnHeading(TColumn column) {
-    return Words(kColumnNames[static_cast<int>(column)].Heading);
+    return Words(ChainColumn(kChainColumnOf[static_cast<int>(column)]).Heading);
 }
 
 QString ColumnWords(TColumn column) {
-    return Words(kColumnNames[static_cast<int>(column)].Words);
+    const TChainColumnName& c = ChainColumn(kChainColumnOf[static_cast<int>(column)]);
+    return Words(c.Words != nullptr ? c.Words : c.Name);
 }
 
 QString QuotedNames(const QStringList& names) {

@@ -92,9 +92,9 @@ TTableChange FillDown(const TChainInputs& before, const std::vector<int>& rows,
 
 // What a name in a block's first row names: a column of the table, or a column of the chain's CSV
 // that the table has no cell for (the numbering, the source's values); Known is false for a name of
-// nothing. Names are the table's headings, their full words, the CSV's names and "Сопротивление, Ом"
-// and "Мощность, Вт", compared without regard to case and blanks; a name with another unit names
-// nothing.
+// nothing. Names are those of calc/chain_columns.h (the CSV's, the table's headings and words, and
+// "Сопротивление, Ом" and "Мощность, Вт"), compared without regard to case and blanks; a name with
+// another unit names nothing.
 struct TColumnName {
     bool Known = false;
     std::optional<TColumn> Column;

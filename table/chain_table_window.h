@@ -67,7 +67,8 @@ public:
     // Ctrl+V: the clipboard's block into the selection, or by the names of its first row into the
     // columns they name. Whole or nothing: a paste that would refuse any cell, reach beyond the last
     // regenerator a chain can have or name a column the table has not changes nothing and says why in
-    // a message box.
+    // a message box. (A named block of more rows than a chain holds is a line: calc/survey.h reads the
+    // same text by the same names.)
     void PasteClipboard();
     void PasteText(const QString& text);
     void FillSelection(const QString& text);            // Ctrl+Enter: the text into every selected cell
