@@ -1,8 +1,8 @@
 #pragma once
 // A surveyed line as a table, the way engineers bring it from a spreadsheet: a first row that names
-// the columns with the names of the chain's CSV (calc/chain_columns.h), in any order, then one row per
-// section and the regenerator at its far end, in the order of the line. The program's own CSV is such
-// a table, and reads back as the very chain it was written from.
+// the columns with the names of the chain's CSV or the chain table's headings (calc/chain_columns.h),
+// in any order, then one row per section and the regenerator at its far end, in the order of the
+// line. The program's own CSV is such a table, and reads back as the very chain it was written from.
 //
 // The fields are split by tabs, ";" or "," (whichever makes names of the first row's fields), may be
 // quoted, and rows end with CR LF, LF or CR; a byte-order mark is skipped. A first row that is not
