@@ -259,12 +259,6 @@ TTableChange FillDown(const TChainInputs& before, const std::vector<int>& rows,
     return out;
 }
 
-int TBlock::Cells() const {
-    int n = 0;
-    for (const auto& row : Rows) n += static_cast<int>(row.size());
-    return n;
-}
-
 TColumnName FindColumnName(const QString& name) {
     const std::optional<TChainColumn> named = FindChainColumn(name.toStdString());
     if (!named) return {};

@@ -120,7 +120,6 @@ struct TBlock {
     QStringList Unknown;   // names of nothing: the block is refused, not guessed at
     QStringList Twice;     // columns named twice: refused as well
     int CellsBeyond = 0;   // unnamed: cells right of the table's last column, not kept
-    int Cells() const;
 };
 TBlock ParseBlock(QStringView text);
 TBlock ParseBlock(std::string_view utf8);
