@@ -63,6 +63,17 @@ std::string SaveFailureReason(const TSaveFailure& failure) {
     }
 }
 
+std::string ReadFailureReason(int error) {
+    switch (error) {
+    case EISDIR:
+        return "это папка, а не файл";
+    case EINVAL:
+        return "это не обычный файл";
+    default:
+        return SaveFailureReason({.path = {}, .step = TSaveStep::ReadFile, .error = error});
+    }
+}
+
 std::string SaveFailureMessage(const TSaveFailure& failure) {
     if (failure.path.empty())
         return "Настройки не сохранены: не найдена папка пользователя для файла настроек\r"

@@ -2,6 +2,7 @@
 // of the inputs and results bit for bit; results that are not of the inputs never go out.
 #include "calc/limits.h"
 #include "calc/progress.h"
+#include "calc/survey.h"
 #include "output/chain_csv.h"
 #include "output/exported_chain.h"
 #include "tests/output/export_chains.h"
@@ -12,6 +13,7 @@
 
 #include <bit>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,6 +149,49 @@ TEST_P(CsvReadBack, GivesEveryValueOfA200Chain) {
 INSTANTIATE_TEST_SUITE_P(Locales, CsvReadBack,
                          ::testing::Values(SeparatorCase{"DecimalComma", ',', ';'},
                                            SeparatorCase{"DecimalPoint", '.', ','}),
+                         RowNames());
+
+// Read back as a survey, the CSV gives the very chain it was written from, bit for bit, the source's
+// values included, whichever decimal separator the program that reads it has.
+struct ReadBackCase {
+    const char* name;
+    char written;
+    char read;
+};
+
+class CsvAsSurvey : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(CsvAsSurvey, GivesTheChainItWasWrittenFrom) {
+    TChainInputs in = LongChain(200, false);
+    // Values no short text holds, and a section whose stored diameter of 0 left its computed resistance
+    // as it was: the resistance written is the one read, not one computed again.
+    in.Regs[3].RR_LEN = -0.0;
+    in.Regs[4].RL_P = std::numeric_limits<double>::denorm_min();
+    in.Regs[5].RR_ENT = false;
+    in.Regs[5].RR_DIA = 0.0;
+    in.Regs[6].RR_DIA = 0.1 + 0.2;
+    std::string csv;
+    {
+        ScopedDecimalSeparator written(GetParam().written);
+        csv = ChainCsv(in, CalculateChain(in));
+    }
+    ScopedDecimalSeparator read(GetParam().read);
+    const TSurveyRead survey = ReadSurveyText(csv);
+    ASSERT_EQ(survey.Fault, TSurveyFault::None) << SurveyFaultReason(survey);
+    EXPECT_FALSE(survey.Survey.PowerAssumed);
+    EXPECT_TRUE(survey.Survey.Unknown.empty());
+    TChainInputs present = EqualChain(2, 370, true);
+    present.Choke = TChoke::R6;
+    const std::optional<TChainInputs> chain = ChainOfSurvey(survey.Survey, present);
+    ASSERT_TRUE(chain.has_value());
+    EXPECT_EQ(*chain, in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CsvAsSurvey,
+                         ::testing::Values(ReadBackCase{"CommaReadWithComma", ',', ','},
+                                           ReadBackCase{"CommaReadWithPoint", ',', '.'},
+                                           ReadBackCase{"PointReadWithPoint", '.', '.'},
+                                           ReadBackCase{"PointReadWithComma", '.', ','}),
                          RowNames());
 
 struct NumberCase {
