@@ -54,7 +54,7 @@ public:
     bool Over(double xLo, double xHi, TRangeBounds& out);
 
     // The exact needed voltage at x, its slope and the exact supply current, computed in doubles (not
-    // proven): for the nose point of the chain and for estimates.
+    // proven): for estimates.
     struct TSmoothStep {
         double NeededVoltage = 0.0;
         double Slope = 0.0;

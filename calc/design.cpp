@@ -3,6 +3,7 @@
 #include "calc/design.h"
 
 #include "calc/chain_bounds.h"
+#include "calc/least_needed.h"
 #include "calc/solver.h"
 #include "util/math_errors.h"
 
@@ -430,86 +431,49 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     return r;
 }
 
-TNosePoint FindNosePoint(const TCalcState& s, TChoke choke) {
+TNosePoint FindNosePoint(const TCalcState& s, TChoke choke, const TDesignLimits& limits) {
     TNosePoint r;
     auto scratch = ScratchOf(s, choke);
     if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
-    const int n = scratch->NumRegs;
-    const auto ohms = [&](int k) {
-        return static_cast<double>(int64_t{scratch->Regs[static_cast<size_t>(k)].RR} + scratch->LrpLoopOhms);
-    };
-    const auto watts = [&](int k) { return std::max(0.0, scratch->Regs[static_cast<size_t>(k)].RL_P); };
-    // The last regenerator that draws power: beyond it no current flows, so its voltage is x itself, and
-    // every section up to it carries at least its current. With their resistances R, the chain needs
-    // more than sum(R) P_m / x, so the nose cannot lie below that divided by any voltage the chain needs.
-    int last = n;
-    while (last >= 1 && watts(last) == 0.0) --last;
-    double lossToLast = 0.0;
-    double ohmsTotal = 0.0;
-    double wattsTotal = 0.0;
-    for (int k = 1; k <= n; ++k) {
-        if (k <= last) lossToLast += ohms(k);
-        ohmsTotal += ohms(k);
-        wattsTotal += watts(k);
+    // Up to the last regenerator that draws power: beyond it no current flows, so its voltage is that
+    // of the last regenerator.
+    std::vector<double> ohms;
+    std::vector<double> watts;
+    double loss = 0.0;
+    double drawn = 0.0;
+    for (int k = 1; k <= scratch->NumRegs; ++k) {
+        const TRegenerator& g = scratch->Regs[static_cast<size_t>(k)];
+        ohms.push_back(static_cast<double>(int64_t{g.RR} + scratch->LrpLoopOhms));
+        watts.push_back(g.RL_P > 0.0 ? g.RL_P : 0.0);
+        drawn += watts.back();
     }
-    if (last < 1 || lossToLast == 0.0) {
+    while (!watts.empty() && watts.back() == 0.0) {
+        watts.pop_back();
+        ohms.pop_back();
+    }
+    for (const double o : ohms) loss += o;
+    if (loss == 0.0) {
         // No resistance carries a regenerator's current: the chain needs its last voltage and no more.
         r.Kind = TNosePoint::TKind::Lossless;
         r.LowestWholeVoltage = 1;
-        r.SupplyPower = wattsTotal;
+        r.SupplyPower = drawn;
         return r;
     }
-    lossToLast *= watts(last);
-    const TChainBounds bounds(*scratch);
-    const auto needed = [&](double x) {
-        const double v = bounds.Smooth(x).NeededVoltage;
-        return std::isfinite(v) ? v : HUGE_VAL;
-    };
-    // An upper bound of the least needed voltage, and with it the range of the nose: x <= U(x) there.
-    const double guess = std::sqrt(ohmsTotal * wattsTotal);
-    const double top = std::min({needed(guess), needed(2 * guess), needed(0.5 * guess)});
-    const double bottom = lossToLast / top;
-    if (!(top < HUGE_VAL) || !(bottom > 0.0)) {
+    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork);
+    if (!least.Complete) {
+        r.Kind = TNosePoint::TKind::Undetermined;
+        r.SupplyVoltage = HUGE_VAL; // none met
+        if (!least.Found) return r;
+    } else if (!least.Found) {
         r.Refusal = TDesignRefusal::OutOfRange;
         return r;
+    } else {
+        r.Kind = TNosePoint::TKind::Found;
     }
-    // The needed voltage on a grid of ratio 2^(1/8) (coarser where the range is vast) over the range;
-    // then every valley of the grid near the lowest is refined by bisection of the slope. Sections can
-    // give the curve more than one valley.
-    const double ratio = std::max(1.0905077326652577, std::pow(top / bottom, 1.0 / 2048));
-    std::vector<double> xs;
-    std::vector<double> us;
-    for (double x = bottom; xs.size() < 2100; x *= ratio) {
-        xs.push_back(x);
-        us.push_back(needed(x));
-        if (x > top) break;
-    }
-    const double lowestOnGrid = *std::min_element(us.begin(), us.end());
-    double bestX = xs[static_cast<size_t>(std::min_element(us.begin(), us.end()) - us.begin())];
-    double bestU = lowestOnGrid;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const bool valley = (i == 0 || us[i] <= us[i - 1]) && (i + 1 == xs.size() || us[i] <= us[i + 1]);
-        if (!valley || us[i] > lowestOnGrid * 1.05) continue;
-        double lo = i == 0 ? xs[i] / ratio : xs[i - 1];
-        double hi = i + 1 == xs.size() ? xs[i] * ratio : xs[i + 1];
-        for (int step = 0; step < 200 && hi - lo > 2 * Ulp(hi); ++step) {
-            const double mid = lo + (hi - lo) / 2;
-            (bounds.Smooth(mid).Slope < 0.0 ? lo : hi) = mid;
-        }
-        for (const double x : {lo, hi}) {
-            const double u = needed(x);
-            if (u < bestU) {
-                bestU = u;
-                bestX = x;
-            }
-        }
-    }
-    const auto at = bounds.Smooth(bestX);
-    r.Kind = TNosePoint::TKind::Found;
-    r.SupplyVoltage = at.NeededVoltage;
-    r.LastVoltage = bestX;
-    r.SupplyCurrent = at.SupplyCurrent;
-    r.SupplyPower = at.SupplyCurrent * at.NeededVoltage;
+    r.SupplyVoltage = least.SupplyVoltage;
+    r.LastVoltage = least.LastVoltage;
+    r.SupplyCurrent = least.SupplyCurrent;
+    r.SupplyPower = least.SupplyCurrent * least.SupplyVoltage;
     const double whole = std::ceil(r.SupplyVoltage);
     r.LowestWholeVoltage = whole >= 2147483647.0 ? std::numeric_limits<int32_t>::max()
                                                  : static_cast<int32_t>(std::max(whole, 1.0));
@@ -559,7 +523,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
 }
 
 TDesignAnswers FindDesignAnswers(const TCalcState& s, TChoke choke, bool is75W, const TDesignLimits& limits) {
-    return {FindFeedingVoltages(s, choke, is75W, limits), FindNosePoint(s, choke),
+    return {FindFeedingVoltages(s, choke, is75W, limits), FindNosePoint(s, choke, limits),
             CountMoreRegenerators(s, choke, is75W, limits)};
 }
 

@@ -202,6 +202,12 @@ std::string NosePointText(const TNosePoint& n, const TFeedingVoltages& v) {
         return Refused("Физический минимум напряжения ДП не ищется", n.Refusal, n.Unphysical);
     case TNosePoint::TKind::Lossless:
         return "Участки не теряют напряжения: физически цепочку питает любое напряжение ДП выше 0 В.";
+    case TNosePoint::TKind::Undetermined:
+        if (!(n.SupplyVoltage < HUGE_VAL)) return "Физический минимум напряжения ДП искать слишком долго.";
+        return "Физический минимум напряжения ДП не выше " + VoltsText(n.SupplyVoltage) +
+               ": при нем у цепочки есть рабочая точка (последний регенератор под напряжением " +
+               VoltsText(n.LastVoltage) + ", ток источника " + MilliamperesText(n.SupplyCurrent) +
+               "); искать ниже слишком долго.";
     case TNosePoint::TKind::Found:
         break;
     }
