@@ -47,10 +47,19 @@ double ProductError(double a) {
 inline TBounds Out(double lo, double hi) {
     return {lo - std::fabs(lo) * 0x1p-50 - kTiny, hi + std::fabs(hi) * 0x1p-50 + kTiny};
 }
+// An operand that is exactly zero (a regenerator that draws nothing, a section of no resistance) gives
+// an exact result: no rounding to cover, and no bounds near the underflow range, where the processor's
+// arithmetic is many times slower.
+inline bool IsZero(const TBounds& a) {
+    return a.Lo == 0.0 && a.Hi == 0.0;
+}
 inline TBounds Add(const TBounds& a, const TBounds& b) {
+    if (IsZero(b)) return a;
+    if (IsZero(a)) return b;
     return Out(a.Lo + b.Lo, a.Hi + b.Hi);
 }
 inline TBounds Scale(double c, const TBounds& a) { // c >= 0
+    if (c == 0.0 || IsZero(a)) return {};
     return Out(c * a.Lo, c * a.Hi);
 }
 inline TBounds Negate(const TBounds& a) {
@@ -58,10 +67,12 @@ inline TBounds Negate(const TBounds& a) {
 }
 // a * b for b >= 0 (b.Lo >= 0).
 inline TBounds MultiplyByNonNegative(const TBounds& a, const TBounds& b) {
+    if (IsZero(a) || IsZero(b)) return {};
     return Out(a.Lo >= 0.0 ? a.Lo * b.Lo : a.Lo * b.Hi, a.Hi >= 0.0 ? a.Hi * b.Hi : a.Hi * b.Lo);
 }
 // power / v for power >= 0 and v above zero.
 inline TBounds Quotient(double power, const TBounds& v) {
+    if (power == 0.0) return {};
     return Out(power / v.Hi, power / v.Lo);
 }
 // 1 / v^2 for v above zero.

@@ -41,13 +41,17 @@ std::unique_ptr<TCalcState> ScratchOf(const TCalcState& s, TChoke choke) {
     return scratch;
 }
 
-// The stepping loop and the limits at supply voltage u (u >= 1, a chain of at least one regenerator).
-TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
+// The stepping loop and the limits at supply voltage u (u >= 1, a chain of at least one regenerator),
+// watched by progress where one is given.
+TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u, TCalcProgress* progress = nullptr) {
     TFeedVerdict v;
     v.U_RP = u;
     scratch.U_RP = u;
     try {
-        RunSteps(scratch);
+        if (progress != nullptr)
+            RunSteps(scratch, *progress);
+        else
+            RunSteps(scratch);
     } catch (const EMathError& e) {
         v.Fault = FaultOf(e);
         v.StepCount = scratch.StepCount;
@@ -65,13 +69,11 @@ TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
     return v;
 }
 
-// Thrown when a search has spent its work.
-struct TOutOfWork {};
-
-// Work is counted in record updates of a step (about 10 ns each), measured per operation on chains of
-// 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes cost
-// about five steps), a step in exact arithmetic with its slope, and a stepping calculation (the fast
-// loop on chains it cannot skip through quickly, about twice its mean).
+// Work is counted in record updates of a step (a few nanoseconds each), measured per operation on chains
+// of 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes
+// cost about five steps), a step in exact arithmetic with its slope. A stepping calculation counts the
+// work the fast loop reports (in the same units) as it goes, and stops when the search's work is spent;
+// setting it up (a copy of the table) costs a few hundred.
 int64_t StepWork(int64_t regs) {
     return regs + 2;
 }
@@ -81,12 +83,71 @@ int64_t RangeWork(int64_t regs) {
 int64_t SmoothWork(int64_t regs) {
     return regs + 1;
 }
-int64_t CalculationWork(int64_t regs) {
-    return 128 * regs + 256;
-}
+constexpr int64_t kCalculationWork = 512;
 // An arithmetic fault is thrown and caught as an exception (a few microseconds); a calculation that
 // faults throws more than once.
 constexpr int64_t kFaultWork = 300;
+
+// Where a power lies below 2^-400 W or above 2^400 W, or the powers span more than 2^600, the currents
+// of the steps or the bounds formed from them fall below the normal range of doubles, where the
+// processor's arithmetic is ten to forty times slower: every operation on such a chain costs
+// kSlowArithmetic times as much.
+constexpr int64_t kSlowArithmetic = 24;
+
+int64_t ArithmeticCost(const TCalcState& s) {
+    double least = HUGE_VAL;
+    double most = 0.0;
+    const int n = std::min<int>(s.NumRegs, MaxRegs);
+    for (int k = 1; k <= n; ++k) {
+        const double p = s.Regs[static_cast<size_t>(k)].RL_P;
+        if (!(p > 0.0)) continue;
+        least = std::min(least, p);
+        most = std::max(most, p);
+    }
+    if (most == 0.0) return 1;
+    return least < 0x1p-400 || most > 0x1p400 || most > least * 0x1p600 ? kSlowArithmetic : 1;
+}
+
+// A search's account of its work, in the units above times the chain's arithmetic cost. Thrown when
+// spent: TOutOfWork.
+struct TOutOfWork {};
+
+class TWorkAccount {
+public:
+    TWorkAccount(int64_t work, int64_t cost) : left_(work), cost_(cost) {}
+
+    void Spend(int64_t work) {
+        if (unlimited_) return;
+        left_ -= work * cost_;
+        if (left_ < 0) throw TOutOfWork{};
+    }
+    // Whether work can still be spent without running out.
+    bool Affords(int64_t work) const { return unlimited_ || work * cost_ <= left_; }
+    // No limit from here on: for the calculations that give a reason after the search has decided.
+    void Unlimit() { unlimited_ = true; }
+
+private:
+    int64_t left_;
+    int64_t cost_;
+    bool unlimited_ = false;
+};
+
+// Watches a stepping calculation: asks it to stop when the work it reports is more than the account
+// holds, and spends that work when it has ended.
+class TWorkWatch : public TCalcProgress {
+public:
+    explicit TWorkWatch(TWorkAccount& account) : account_(account) {}
+    void Report(int64_t done, int64_t total) override {
+        TCalcProgress::Report(done, total);
+        done_ = std::max(done_, done);
+        if (!account_.Affords(done_ + kCalculationWork)) RequestCancel();
+    }
+    void Settle() { account_.Spend(done_ + kCalculationWork); }
+
+private:
+    TWorkAccount& account_;
+    int64_t done_ = 0;
+};
 
 // Splits of one x range before a proof over it is given up.
 constexpr int kProofDepth = 40;
@@ -125,8 +186,8 @@ enum class TEdge { None, Low, High };
 // The supply voltages of one chain, each either proven for a whole range or calculated.
 class TVoltageSearch {
 public:
-    TVoltageSearch(TCalcState& scratch, bool is75W, int64_t& work)
-        : scratch_(scratch), bounds_(scratch), is75W_(is75W), limit_(PowerLimit(is75W)), work_(work),
+    TVoltageSearch(TCalcState& scratch, bool is75W, TWorkAccount& account)
+        : scratch_(scratch), bounds_(scratch), is75W_(is75W), limit_(PowerLimit(is75W)), account_(account),
           regs_(scratch.NumRegs) {}
 
     // The first voltage in [ua, ub] whose status is want (fed or not), left to right. Voltages up to
@@ -176,10 +237,16 @@ public:
     const TFeedVerdict& Calculated(int32_t u) {
         const auto it = calculated_.find(u);
         if (it != calculated_.end()) return it->second;
-        Spend(CalculationWork(regs_));
-        const TFeedVerdict& v = calculated_.emplace(u, Judge(scratch_, is75W_, u)).first->second;
-        if (v.Fault != TCalcFault::None) Spend(3 * kFaultWork);
-        return v;
+        TWorkWatch watch(account_);
+        TFeedVerdict judged;
+        try {
+            judged = Judge(scratch_, is75W_, u, &watch);
+        } catch (const ECalculationCancelled&) {
+            throw TOutOfWork{};
+        }
+        watch.Settle();
+        if (judged.Fault != TCalcFault::None) Spend(3 * kFaultWork);
+        return calculated_.emplace(u, judged).first->second;
     }
 
     bool IsFed(int32_t u) {
@@ -193,10 +260,7 @@ public:
 private:
     using TRange = TChainBounds::TRangeBounds;
 
-    void Spend(int64_t work) {
-        work_ -= work;
-        if (work_ < 0) throw TOutOfWork{};
-    }
+    void Spend(int64_t work) { account_.Spend(work); }
 
     bool StepAt(double x, TChainBounds::TStep& step) {
         Spend(StepWork(regs_));
@@ -353,7 +417,7 @@ private:
     TChainBounds bounds_;
     bool is75W_;
     int64_t limit_;
-    int64_t& work_;
+    TWorkAccount& account_;
     int64_t regs_;
     int32_t decided_ = 0;
     std::map<int32_t, TFeedVerdict> calculated_;
@@ -392,7 +456,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     r.PowerRating = PowerLimit(is75W);
     auto scratch = ScratchOf(s, choke);
     if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
-    int64_t work = limits.VoltageWork;
+    TWorkAccount work(limits.VoltageWork, ArithmeticCost(*scratch));
     TVoltageSearch search(*scratch, is75W, work);
     std::optional<int32_t> lowest;
     try {
@@ -406,7 +470,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     if (!lowest) {
         r.Outcome = TFeedingVoltages::TLowest::None;
         r.CheckedUpTo = r.Top;
-        work = std::numeric_limits<int64_t>::max();
+        work.Unlimit();
         r.AtTop = search.Calculated(r.Top);
         return r;
     }
@@ -418,7 +482,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
             r.Above = TFeedingVoltages::TAbove::StopsAt;
             r.FirstUnfedAbove = *above;
             r.CheckedUpTo = *above;
-            work = std::numeric_limits<int64_t>::max();
+            work.Unlimit();
             r.AtFirstUnfedAbove = search.Calculated(*above);
         } else {
             r.Above = TFeedingVoltages::TAbove::StaysFed;
@@ -459,7 +523,7 @@ TNosePoint FindNosePoint(const TCalcState& s, TChoke choke, const TDesignLimits&
         r.SupplyPower = drawn;
         return r;
     }
-    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork);
+    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork / ArithmeticCost(*scratch));
     if (!least.Complete) {
         r.Kind = TNosePoint::TKind::Undetermined;
         r.SupplyVoltage = HUGE_VAL; // none met
@@ -487,7 +551,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
     if ((r.Refusal = RefusalOf(s, *scratch, true, r.Unphysical)) != TDesignRefusal::None) return r;
     const int n = scratch->NumRegs;
     const int32_t u = s.U_RP;
-    int64_t work = limits.MoreWork;
+    TWorkAccount work(limits.MoreWork, ArithmeticCost(*scratch));
     try {
         if (!TVoltageSearch(*scratch, is75W, work).IsFed(u)) {
             r.Outcome = TMoreRegenerators::TOutcome::NotFedNow;
@@ -502,12 +566,12 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
             added.RR_DIA = model.RR_DIA;
             added.RL_P = model.RL_P;
             scratch->NumRegs = static_cast<uint8_t>(count);
-            work -= StepWork(count); // the bounds of the longer chain
+            work.Spend(StepWork(count)); // the bounds of the longer chain
             TVoltageSearch search(*scratch, is75W, work);
             if (!search.IsFed(u)) {
                 r.Outcome = TMoreRegenerators::TOutcome::Counted;
                 r.More = count - 1 - n;
-                work = std::numeric_limits<int64_t>::max();
+                work.Unlimit();
                 r.AtFirstUnfed = search.Calculated(u);
                 return r;
             }

@@ -63,7 +63,8 @@ public:
                                                        : cell.Lo + (cell.Hi - cell.Lo) / 2.0;
             if (!(mid > cell.Lo && mid < cell.Hi)) continue; // both its doubles are evaluated
             const double atMid = Needed(mid);
-            for (TCell part : {TCell{cell.Lo, mid, cell.AtLo, atMid, 0.0}, TCell{mid, cell.Hi, atMid, cell.AtHi, 0.0}}) {
+            for (TCell part :
+                 {TCell{cell.Lo, mid, cell.AtLo, atMid, 0.0}, TCell{mid, cell.Hi, atMid, cell.AtHi, 0.0}}) {
                 part.Bound = std::max(cell.Bound, BoundOf(part));
                 if (part.Bound < Good()) cells.push(part);
             }

@@ -276,8 +276,9 @@ namespace {
 // Ranges of at most this many steps are stepped exactly.
 constexpr int64_t kLeafSteps = 8;
 
-// Steps made in order between two looks at the progress (a few milliseconds at most).
-constexpr int64_t kStepsBetweenPolls = 4096;
+// Record updates made in order between two looks at the progress (well under a millisecond), and
+// never fewer steps than a leaf's.
+constexpr int64_t kRecordsBetweenPolls = 65536;
 
 // Levels of halving a range of steps can go through (a step count is below 2^63), and the attempts
 // beyond two per four steps that ranges cut short at each level can add.
@@ -364,9 +365,10 @@ private:
     // Steps first..last in order, in stretches between looks at the progress; the first that stops, or -1.
     int64_t StepPlainly(int64_t first, int64_t last) {
         if (progress_ == nullptr) return StepInOrder(first, last);
-        for (int64_t from = first; from <= last; from += kStepsBetweenPolls) {
+        const int64_t stretch = std::max(kLeafSteps, kRecordsBetweenPolls / static_cast<int64_t>(records_));
+        for (int64_t from = first; from <= last; from += stretch) {
             Poll(from);
-            const int64_t found = StepInOrder(from, std::min(last, from + kStepsBetweenPolls - 1));
+            const int64_t found = StepInOrder(from, std::min(last, from + stretch - 1));
             if (found >= 0) return found;
         }
         return -1;
