@@ -24,8 +24,8 @@
 //  2 200 regenerators of 10 ohms and 0.5 W at 5,000 V: the table is full
 //  3 200 sections to one regenerator at its nose point at 2^31 - 1 V
 //  4.. seeds: equal regenerators within a watt of the rating (the voltage search spends its work),
-//    sizes spread over decades (one regenerator to count on up to the table's end), odd and tiny
-//    powers, powers spanning 2^800
+//    powers below the normal range of doubles beside huge ones (the nose's least voltage where the
+//    steps overflow), a few regenerators with such powers counted on towards the table's end
 #include "bench/design_chains.h"
 #include "calc/design.h"
 #include "tests/support/chain.h"
@@ -110,9 +110,9 @@ dp::bench::TDesignChain ByHand(const char* name, int n, std::initializer_list<in
     return c;
 }
 
-// The slowest seeds search_worst_design found for each answer.
-constexpr uint64_t kWorstSeeds[] = {203838, 218976, 114031, 225567, 267924, 204562,
-                                    215716, 123947, 1017,   42292,  33669,  10140};
+// The slowest seeds search_worst_design found for each answer (in over 300,000 chains): three for the
+// feeding voltages, three for the nose point, three for the further regenerators.
+constexpr uint64_t kWorstSeeds[] = {203838, 827645, 536969, 828018, 749969, 430699, 725383, 763513, 881288};
 constexpr int kByHand = 4;
 
 dp::bench::TDesignChain WorstChain(int64_t index) {

@@ -67,7 +67,8 @@ inline TDesignChain MakeDesignChain(uint64_t seed) {
         case 5:
             r.RR = static_cast<int32_t>(rng() % 3000);
             r.RL_P = 2.0 * rating / n * unit(rng);
-            if (kind == 5 && rng() % 4 == 0) r.RL_P = std::ldexp(1.0 + unit(rng), -1074 + static_cast<int>(rng() % 60));
+            if (kind == 5 && rng() % 4 == 0)
+                r.RL_P = std::ldexp(1.0 + unit(rng), -1074 + static_cast<int>(rng() % 60));
             break;
         case 1:
             r.RR = static_cast<int32_t>(std::pow(10.0, 9.3 * unit(rng)));

@@ -4,10 +4,12 @@
 
 #include "calc/chain_bounds.h"
 #include "calc/least_needed.h"
+#include "calc/slow_arithmetic.h"
 #include "calc/solver.h"
 #include "util/math_errors.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -88,64 +90,64 @@ constexpr int64_t kCalculationWork = 512;
 // faults throws more than once.
 constexpr int64_t kFaultWork = 300;
 
-// Where a power lies below 2^-400 W or above 2^400 W, or the powers span more than 2^600, the currents
-// of the steps or the bounds formed from them fall below the normal range of doubles, where the
-// processor's arithmetic is ten to forty times slower: every operation on such a chain costs
-// kSlowArithmetic times as much.
-constexpr int64_t kSlowArithmetic = 24;
-
-int64_t ArithmeticCost(const TCalcState& s) {
-    double least = HUGE_VAL;
-    double most = 0.0;
-    const int n = std::min<int>(s.NumRegs, MaxRegs);
-    for (int k = 1; k <= n; ++k) {
-        const double p = s.Regs[static_cast<size_t>(k)].RL_P;
-        if (!(p > 0.0)) continue;
-        least = std::min(least, p);
-        most = std::max(most, p);
-    }
-    if (most == 0.0) return 1;
-    return least < 0x1p-400 || most > 0x1p400 || most > least * 0x1p600 ? kSlowArithmetic : 1;
-}
-
-// A search's account of its work, in the units above times the chain's arithmetic cost. Thrown when
-// spent: TOutOfWork.
+// A search's account of its work, in the units above, with the slow operations of steps whose values
+// fall below the normal range of doubles (see calc/slow_arithmetic.h). Thrown when spent: TOutOfWork.
 struct TOutOfWork {};
 
 class TWorkAccount {
 public:
-    TWorkAccount(int64_t work, int64_t cost) : left_(work), cost_(cost) {}
+    explicit TWorkAccount(int64_t work) : left_(work) { Underflowed(); }
 
     void Spend(int64_t work) {
         if (unlimited_) return;
-        left_ -= work * cost_;
+        left_ -= work;
         if (left_ < 0) throw TOutOfWork{};
     }
-    // Whether work can still be spent without running out.
-    bool Affords(int64_t work) const { return unlimited_ || work * cost_ <= left_; }
+    bool Affords(int64_t work) const { return unlimited_ || work <= left_; }
     // No limit from here on: for the calculations that give a reason after the search has decided.
     void Unlimit() { unlimited_ = true; }
 
 private:
     int64_t left_;
-    int64_t cost_;
     bool unlimited_ = false;
 };
 
-// Watches a stepping calculation: asks it to stop when the work it reports is more than the account
-// holds, and spends that work when it has ended.
+// The values of a step made in s (its computed fields) below the given size, and its currents of a
+// power above zero that underflowed to nothing.
+int64_t TinyValues(const TCalcState& s, double below) {
+    const auto tiny = [below](double v) { return v != 0.0 && std::fabs(v) < below; };
+    int64_t count = 0;
+    const int n = std::min<int>(s.NumRegs, MaxRegs);
+    for (int k = 1; k <= n; ++k) {
+        const TRegenerator& r = s.Regs[static_cast<size_t>(k)];
+        count += tiny(r.RL_U) + tiny(r.RL_I) + tiny(r.RR_I) + tiny(r.RR_U) + (r.RL_I == 0.0 && r.RL_P > 0.0);
+    }
+    return count;
+}
+
+// Below this the bounds the fast loop forms around a step (a relative widening of 2^-50) fall below the
+// normal range of doubles.
+constexpr double kTinyForBounds = 0x1p-960;
+
+// Watches a stepping calculation: asks it to stop when the work it reports, with slowOps slow
+// operations per step, is more than the account holds.
 class TWorkWatch : public TCalcProgress {
 public:
-    explicit TWorkWatch(TWorkAccount& account) : account_(account) {}
+    TWorkWatch(const TWorkAccount& account, int64_t regs, int64_t slowOps)
+        : account_(account), regs_(regs), slowOps_(slowOps) {}
     void Report(int64_t done, int64_t total) override {
         TCalcProgress::Report(done, total);
         done_ = std::max(done_, done);
-        if (!account_.Affords(done_ + kCalculationWork)) RequestCancel();
+        if (!account_.Affords(Work(slowOps_))) RequestCancel();
     }
-    void Settle() { account_.Spend(done_ + kCalculationWork); }
+    int64_t Work(int64_t slowOps) const {
+        return done_ + kCalculationWork + done_ / regs_ * slowOps * kSlowOpWork;
+    }
 
 private:
-    TWorkAccount& account_;
+    const TWorkAccount& account_;
+    int64_t regs_;
+    int64_t slowOps_;
     int64_t done_ = 0;
 };
 
@@ -237,14 +239,20 @@ public:
     const TFeedVerdict& Calculated(int32_t u) {
         const auto it = calculated_.find(u);
         if (it != calculated_.end()) return it->second;
-        TWorkWatch watch(account_);
+        // Its cost is told by the values of the steps: those of the latest step made in the table
+        // before it, and of its own final one, each value so small that it or the fast loop's bounds
+        // around it fall below the normal range a slow operation (or two: the bounds have both ends).
+        Spend(0);
+        const int64_t before = 2 * TinyValues(scratch_, kTinyForBounds);
+        TWorkWatch watch(account_, regs_, before);
         TFeedVerdict judged;
         try {
             judged = Judge(scratch_, is75W_, u, &watch);
         } catch (const ECalculationCancelled&) {
             throw TOutOfWork{};
         }
-        watch.Settle();
+        Underflowed(); // told by the values
+        account_.Spend(watch.Work(std::max(before, 2 * TinyValues(scratch_, kTinyForBounds))) + 2 * regs_);
         if (judged.Fault != TCalcFault::None) Spend(3 * kFaultWork);
         return calculated_.emplace(u, judged).first->second;
     }
@@ -260,7 +268,12 @@ public:
 private:
     using TRange = TChainBounds::TRangeBounds;
 
-    void Spend(int64_t work) { account_.Spend(work); }
+    // Spends the work of an operation about to be made, and for the exact step made before it, where
+    // it underflowed, one slow operation per value below the normal range (and the look at them).
+    void Spend(int64_t work) {
+        if (Underflowed()) account_.Spend(regs_ + TinyValues(scratch_, DBL_MIN) * kSlowOpWork);
+        account_.Spend(work);
+    }
 
     bool StepAt(double x, TChainBounds::TStep& step) {
         Spend(StepWork(regs_));
@@ -288,7 +301,7 @@ private:
 
     template <class THolds> bool ProveBetween(double lo, double hi, const THolds& holds, int depth) {
         TRange r;
-        Spend(RangeWork(regs_));
+        Spend(RangeWork(regs_) + bounds_.SlowOpsOfBounds() * kSlowOpWork);
         if (bounds_.Over(lo, hi, r) && holds(r, hi)) return true;
         if (depth == 0) return false;
         const double mid = hi > 2 * lo ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
@@ -317,7 +330,7 @@ private:
         TCrossing result;
         if (!(c > 0.0)) return result;
         double x = c;
-        Spend(SmoothWork(regs_));
+        Spend(SmoothWork(regs_) + bounds_.SlowOpsOfEstimate() * kSlowOpWork);
         auto at = bounds_.Smooth(x);
         for (int i = 0; i < 60; ++i) {
             const double excess = at.NeededVoltage - c;
@@ -325,7 +338,7 @@ private:
             if (excess <= 1e-9 * c) break;
             const double next = x - excess / at.Slope;
             if (!(next > 0.0 && next < x)) break;
-            Spend(SmoothWork(regs_));
+            Spend(SmoothWork(regs_) + bounds_.SlowOpsOfEstimate() * kSlowOpWork);
             const auto nextAt = bounds_.Smooth(next);
             if (!(nextAt.NeededVoltage >= c)) break; // past the crossing: keep the last point above it
             x = next;
@@ -456,7 +469,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     r.PowerRating = PowerLimit(is75W);
     auto scratch = ScratchOf(s, choke);
     if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
-    TWorkAccount work(limits.VoltageWork, ArithmeticCost(*scratch));
+    TWorkAccount work(limits.VoltageWork);
     TVoltageSearch search(*scratch, is75W, work);
     std::optional<int32_t> lowest;
     try {
@@ -523,7 +536,7 @@ TNosePoint FindNosePoint(const TCalcState& s, TChoke choke, const TDesignLimits&
         r.SupplyPower = drawn;
         return r;
     }
-    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork / ArithmeticCost(*scratch));
+    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork);
     if (!least.Complete) {
         r.Kind = TNosePoint::TKind::Undetermined;
         r.SupplyVoltage = HUGE_VAL; // none met
@@ -551,7 +564,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
     if ((r.Refusal = RefusalOf(s, *scratch, true, r.Unphysical)) != TDesignRefusal::None) return r;
     const int n = scratch->NumRegs;
     const int32_t u = s.U_RP;
-    TWorkAccount work(limits.MoreWork, ArithmeticCost(*scratch));
+    TWorkAccount work(limits.MoreWork);
     try {
         if (!TVoltageSearch(*scratch, is75W, work).IsFed(u)) {
             r.Outcome = TMoreRegenerators::TOutcome::NotFedNow;

@@ -126,9 +126,11 @@ struct TDesignAnswers {
     TMoreRegenerators More;
 };
 
-// How far the searches go. Work is counted in record updates of a step (about 10 ns each), every
-// operation at a fixed measured cost (see design.cpp), so that an answer does not depend on the machine
-// or its load. Each default is spent within 10 ms.
+// How far the searches go. Work is counted in record updates of a step (a few nanoseconds each), every
+// operation at a fixed measured cost (see design.cpp), and arithmetic that falls below the normal range
+// of doubles, which the processor makes many times slower, at its own (calc/slow_arithmetic.h), so that
+// an answer does not depend on the machine or its load. Each default is spent within 10 ms
+// (bench/design_bench.cpp times each answer on the slowest chains found).
 struct TDesignLimits {
     int32_t Top = std::numeric_limits<int32_t>::max();
     int64_t VoltageWork = 1'000'000;

@@ -1,6 +1,8 @@
 // The least supply voltage of a chain of constant-power regenerators, by branch and bound over x.
 #include "calc/least_needed.h"
 
+#include "calc/slow_arithmetic.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -12,16 +14,17 @@ namespace dp {
 
 namespace {
 
-// Each bound below is widened by a few units in the last place and the smallest double, which covers
-// the rounding of the operation that formed it. A value beyond the range of doubles has the largest
-// double as its lower bound.
+// Each bound below is widened by a few units in the last place and the least normal double, which
+// covers the rounding of the operation that formed it, a flush to zero included (the bounds are formed
+// in that mode: see calc/slow_arithmetic.h). A value beyond the range of doubles has the largest double
+// as its lower bound.
 double Down(double v) {
     if (v > DBL_MAX) return DBL_MAX;
-    return v - std::fabs(v) * 0x1p-50 - DBL_TRUE_MIN;
+    return v - std::fabs(v) * 0x1p-50 - DBL_MIN;
 }
 double Up(double v) {
     if (std::isinf(v)) return v;
-    return v + std::fabs(v) * 0x1p-50 + DBL_TRUE_MIN;
+    return v + std::fabs(v) * 0x1p-50 + DBL_MIN;
 }
 
 // A range of x with the computed U at both ends, and a lower bound of U within it.
@@ -40,7 +43,10 @@ public:
         : ohms_(ohms), watts_(watts), n_(ohms.size()), work_(work),
           // Every value a step computes is a sum, product or quotient of values not below zero, so it
           // lies within a relative few roundings per regenerator of its exact value.
-          stepError_(static_cast<double>(4 * n_ + 8) * 0x1p-53) {}
+          stepError_(static_cast<double>(4 * n_ + 8) * 0x1p-53) {
+        for (const double w : watts_) tinyPowers_ += w > 0.0 && w < DBL_MIN;
+        Underflowed();
+    }
 
     TLeastNeeded Run() {
         // Every x a double holds, from the smallest above zero.
@@ -53,8 +59,13 @@ public:
             const TCell cell = cells.top();
             cells.pop();
             if (!(cell.Bound < Good())) break; // no range left can hold a lower U
-            // A split costs a step and two bounds.
+            // A split costs a step and two bounds, and the step of the one before it, where it
+            // underflowed, a slow operation for each of its values below the normal range. The bounds
+            // make theirs (flushed to zero) with slow operands: four for each power below the normal
+            // range, and four for each regenerator where x is.
             work_ -= static_cast<int64_t>(13 * n_ + 16);
+            if (Underflowed()) work_ -= SlowValues(lastMid_) * kSlowOpWork + static_cast<int64_t>(n_);
+            work_ -= 2 * 4 * (tinyPowers_ + (cell.Lo < DBL_MIN ? static_cast<int64_t>(n_) : 0)) * kSlowOpWork;
             if (work_ < 0) {
                 complete = false;
                 break;
@@ -63,6 +74,7 @@ public:
                                                        : cell.Lo + (cell.Hi - cell.Lo) / 2.0;
             if (!(mid > cell.Lo && mid < cell.Hi)) continue; // both its doubles are evaluated
             const double atMid = Needed(mid);
+            lastMid_ = mid;
             for (TCell part :
                  {TCell{cell.Lo, mid, cell.AtLo, atMid, 0.0}, TCell{mid, cell.Hi, atMid, cell.AtHi, 0.0}}) {
                 part.Bound = std::max(cell.Bound, BoundOf(part));
@@ -104,8 +116,27 @@ private:
         return {u, j};
     }
 
+    // The values of the step at x below the normal range of doubles, and its currents of a power above
+    // zero that underflowed to nothing.
+    int64_t SlowValues(double x) const {
+        const auto tiny = [](double v) { return v != 0.0 && std::fabs(v) < DBL_MIN; };
+        const size_t last = n_ - 1;
+        double v = x;
+        double j = watts_[last] / v;
+        int64_t count = tiny(v) + tiny(j) + (j == 0.0);
+        for (size_t k = last; k-- > 0;) {
+            const double drop = ohms_[k + 1] * j;
+            v = v + drop;
+            const double current = watts_[k] / v;
+            j = current + j;
+            count += tiny(drop) + tiny(v) + tiny(current) + tiny(j) + (current == 0.0 && watts_[k] > 0.0);
+        }
+        return count;
+    }
+
     // The slope dU/dx of the exact equations at x, computed in doubles.
     double Slope(double x) const {
+        const TFlushToZero flush; // its sign, near the least U
         const size_t last = n_ - 1;
         double v = x;
         double dv = 1.0;
@@ -154,6 +185,7 @@ private:
     // A lower bound of the computed U over the cell: interval arithmetic over the whole range, and
     // where the interval slope is finite, the lines from the computed ends with the steepest slopes.
     double BoundOf(const TCell& c) const {
+        const TFlushToZero flush;
         double vLo = c.Lo;
         double vHi = c.Hi;
         const double p = watts_[n_ - 1];
@@ -209,7 +241,7 @@ private:
                 line = std::max(atLo - a * t, atHi - b * (width - t));
             }
             const double size = std::fabs(atLo) + std::fabs(atHi) + (a + b) * width;
-            if (std::isfinite(size)) lower = std::max(lower, line - size * 0x1p-50 - DBL_TRUE_MIN);
+            if (std::isfinite(size)) lower = std::max(lower, line - size * 0x1p-50 - DBL_MIN);
         }
         // The computed values lie a rounding below the exact ones at most.
         return lower * (1 - stepError_);
@@ -219,6 +251,8 @@ private:
     std::span<const double> watts_;
     size_t n_;
     int64_t work_;
+    double lastMid_ = DBL_MAX; // where the latest split made its step
+    int64_t tinyPowers_ = 0;   // below the normal range of doubles
     double stepError_;
     double best_ = HUGE_VAL;
     double bestX_ = 0.0;
