@@ -78,7 +78,10 @@ TScan PlainScan(const TCalcState& chain, bool is75W, int32_t top) {
     return scan;
 }
 
-::testing::AssertionResult MatchesScan(const TFeedingVoltages& found, const TScan& scan) {
+// mayRunOut: the search may stop above the lowest voltage for its work (where what it says up to there
+// must hold).
+::testing::AssertionResult MatchesScan(const TFeedingVoltages& found, const TScan& scan,
+                                       bool mayRunOut = false) {
     using TLowest = TFeedingVoltages::TLowest;
     using TAbove = TFeedingVoltages::TAbove;
     if (scan.Lowest == 0) {
@@ -92,7 +95,12 @@ TScan PlainScan(const TCalcState& chain, bool is75W, int32_t top) {
     if (found.Outcome != TLowest::Found || found.Lowest != scan.Lowest)
         return ::testing::AssertionFailure() << "lowest " << scan.Lowest << ", found outcome "
                                              << static_cast<int>(found.Outcome) << " lowest " << found.Lowest;
-    if (scan.FirstUnfedAbove == 0) {
+    if (mayRunOut && found.Above == TAbove::Undetermined) {
+        if (found.CheckedUpTo < found.Lowest ||
+            (scan.FirstUnfedAbove != 0 && found.CheckedUpTo >= scan.FirstUnfedAbove))
+            return ::testing::AssertionFailure()
+                   << "fed up to " << found.CheckedUpTo << ", first unfed above " << scan.FirstUnfedAbove;
+    } else if (scan.FirstUnfedAbove == 0) {
         if (found.Above != TAbove::StaysFed)
             return ::testing::AssertionFailure()
                    << "stays fed, found " << static_cast<int>(found.Above) << " at " << found.FirstUnfedAbove;
@@ -111,7 +119,8 @@ struct TScanCase {
     std::function<std::unique_ptr<TCalcState>()> Make;
     bool Is75W = false;
     int32_t Top = 0;
-    bool Gaps = false; // the fed voltages are not one interval
+    bool Gaps = false;      // the fed voltages are not one interval
+    bool MayRunOut = false; // slow arithmetic: the search may run out of work above the lowest voltage
 };
 
 std::unique_ptr<TCalcState> Equal(int n, int32_t rr, double p, int32_t loopOhms) {
@@ -136,6 +145,56 @@ std::unique_ptr<TCalcState> RandomSmall(uint64_t seed) {
     return s;
 }
 
+// Chains of one to five regenerators with values of every size: sections of no, ordinary and nearly
+// the largest resistance, powers of none, ordinary, tiny (below the normal range of doubles too) and
+// huge.
+std::unique_ptr<TCalcState> RandomOdd(uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = 1 + static_cast<int>(rng() % 5);
+    auto s = MakeChain(n, 1, test::kChokeLoopOhms[rng() % 4]);
+    for (int k = 1; k <= n; ++k) {
+        TRegenerator& r = s->Regs[static_cast<size_t>(k)];
+        const uint64_t ohms = rng() % 6;
+        r.RR = ohms == 0  ? 0
+               : ohms < 4 ? static_cast<int32_t>(rng() % 3000)
+                          : static_cast<int32_t>(rng() % 2147483600);
+        switch (rng() % 7) {
+        case 0:
+            r.RL_P = 0.0;
+            break;
+        case 1:
+        case 2:
+            r.RL_P = 50 * unit(rng);
+            break;
+        case 3:
+            r.RL_P = std::pow(10.0, -300 * unit(rng));
+            break;
+        case 4: // below the normal range
+            r.RL_P = std::ldexp(1.0 + unit(rng), -1074 + static_cast<int>(rng() % 60));
+            break;
+        default:
+            r.RL_P = std::pow(10.0, 300 * unit(rng));
+            break;
+        }
+    }
+    return s;
+}
+
+// Three regenerators behind "16 SM" chokes, the last of a power below the normal range of doubles: its
+// current at a tiny voltage drops the next one's voltage to the nose of the two in front, a second
+// valley of the needed voltage far above the first.
+std::unique_ptr<TCalcState> SubnormalLast() {
+    auto s = Equal(3, 0, 0.0, 32);
+    s->Regs[1].RR = 1000;
+    s->Regs[1].RL_P = 14.0;
+    s->Regs[2].RR = 500;
+    s->Regs[2].RL_P = 12.0;
+    s->Regs[3].RR = 2000;
+    s->Regs[3].RL_P = 2e-317;
+    return s;
+}
+
 class FeedingVoltagesTest : public ::testing::TestWithParam<TScanCase> {};
 
 TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
@@ -148,7 +207,7 @@ TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
     TDesignLimits limits;
     limits.Top = c.Top;
     const TFeedingVoltages found = FindFeedingVoltages(*s, ChokeOf(s->LrpLoopOhms), c.Is75W, limits);
-    EXPECT_TRUE(MatchesScan(found, scan));
+    EXPECT_TRUE(MatchesScan(found, scan, c.MayRunOut));
     if (found.Above == TFeedingVoltages::TAbove::StopsAt) {
         EXPECT_EQ(found.AtFirstUnfedAbove.U_RP, found.FirstUnfedAbove);
         EXPECT_FALSE(found.AtFirstUnfedAbove.Fed());
@@ -172,10 +231,15 @@ std::vector<TScanCase> ScanCases() {
         {"no_power_drawn", [] { return Equal(3, 256, 0.0, 32); }, false, 300},
         {"current_limit_only", [] { return Equal(2, 0, 40.0, 12); }, false, 800},
         {"negative_section_with_choke", [] { return Equal(2, -20, 5.5, 48); }, false, 600},
+        // Arithmetic below the normal range of doubles, which the searches charge at its cost.
+        {"subnormal_last_power", SubnormalLast, false, 900, false, true},
     };
     for (uint64_t seed = 1; seed <= 8; ++seed)
         cases.push_back(
             {"random_" + std::to_string(seed), [seed] { return RandomSmall(seed); }, seed % 2 == 0, 2500});
+    for (uint64_t seed = 1; seed <= 6; ++seed)
+        cases.push_back(
+            {"odd_" + std::to_string(seed), [seed] { return RandomOdd(seed); }, seed % 2 == 0, 600});
     return cases;
 }
 
@@ -438,42 +502,6 @@ TEST_P(NosePointTest, IsTheLeastNeededVoltage) {
     EXPECT_TRUE(IsTheLeastNeeded(*s, FindNosePoint(*s, ChokeOf(s->LrpLoopOhms))));
 }
 
-// Chains of one to five regenerators with values of every size: sections of no, ordinary and nearly
-// the largest resistance, powers of none, ordinary, tiny (below the normal range of doubles too) and
-// huge.
-std::unique_ptr<TCalcState> RandomOdd(uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const int n = 1 + static_cast<int>(rng() % 5);
-    auto s = MakeChain(n, 1, test::kChokeLoopOhms[rng() % 4]);
-    for (int k = 1; k <= n; ++k) {
-        TRegenerator& r = s->Regs[static_cast<size_t>(k)];
-        const uint64_t ohms = rng() % 6;
-        r.RR = ohms == 0  ? 0
-               : ohms < 4 ? static_cast<int32_t>(rng() % 3000)
-                          : static_cast<int32_t>(rng() % 2147483600);
-        switch (rng() % 7) {
-        case 0:
-            r.RL_P = 0.0;
-            break;
-        case 1:
-        case 2:
-            r.RL_P = 50 * unit(rng);
-            break;
-        case 3:
-            r.RL_P = std::pow(10.0, -300 * unit(rng));
-            break;
-        case 4: // below the normal range
-            r.RL_P = std::ldexp(1.0 + unit(rng), -1074 + static_cast<int>(rng() % 60));
-            break;
-        default:
-            r.RL_P = std::pow(10.0, 300 * unit(rng));
-            break;
-        }
-    }
-    return s;
-}
-
 std::vector<TNoseCase> NoseCases() {
     std::vector<TNoseCase> cases = {
         {"ten_regenerators", [] { return Equal(10, 256, 5.5, 32); }},
@@ -489,20 +517,7 @@ std::vector<TNoseCase> NoseCases() {
              s->Regs[2].RL_P = 1.0;
              return s;
          }},
-        // The last regenerator draws a power below the normal range of doubles: a second valley lies
-        // where its current, at a voltage far below that range, drops the next one's voltage to that
-        // pair's own nose; the lower valley is the ordinary one.
-        {"subnormal_last_power",
-         [] {
-             auto s = Equal(3, 0, 0.0, 32);
-             s->Regs[1].RR = 1000;
-             s->Regs[1].RL_P = 14.0;
-             s->Regs[2].RR = 500;
-             s->Regs[2].RL_P = 12.0;
-             s->Regs[3].RR = 2000;
-             s->Regs[3].RL_P = 2e-317;
-             return s;
-         }},
+        {"subnormal_last_power", SubnormalLast},
         {"last_draws_nothing",
          [] {
              auto s = Equal(4, 300, 4.0, 12);
