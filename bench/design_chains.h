@@ -21,19 +21,6 @@ struct TDesignChain {
     std::string What;
 };
 
-inline TChoke ChokeOfLoop(int32_t loopOhms) {
-    switch (loopOhms) {
-    case 48:
-        return TChoke::R24;
-    case 32:
-        return TChoke::R16;
-    case 12:
-        return TChoke::R6;
-    default:
-        return TChoke::None;
-    }
-}
-
 // One of six kinds, by the seed: ordinary sections and powers near the source's rating; sizes spread
 // over decades; odd values (no, tiny, below the normal range of doubles, huge); equal regenerators
 // whose powers sum to within a watt of the rating over sections of a few ohms; a far regenerator at
@@ -47,7 +34,7 @@ inline TDesignChain MakeDesignChain(uint64_t seed) {
     const auto u = static_cast<int32_t>(std::min(2147483647.0, std::pow(10.0, 1.0 + 8.332 * unit(rng))));
     const int32_t loop = test::kChokeLoopOhms[rng() % 4];
     TDesignChain c;
-    c.Choke = ChokeOfLoop(loop);
+    c.Choke = test::ChokeOfLoopOhms(loop);
     c.Is75W = rng() % 3 == 0;
     const double rating = c.Is75W ? 75.0 : 150.0;
     c.What = "seed " + std::to_string(seed) + ": kind " + std::to_string(kind) + ", " + std::to_string(n) +

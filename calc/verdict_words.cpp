@@ -196,6 +196,17 @@ std::string FeedingVoltagesText(const TFeedingVoltages& v) {
     return text;
 }
 
+// The working point at the nose: "последний регенератор там под напряжением 97,7 В, ток источника 200 мА".
+// A figure that rounds to nothing but is not (the nose of absurd sizes) in the general number format.
+std::string NoseWorkingPoint(const TNosePoint& n) {
+    const auto figure = [](double value, const std::string& rounded, const char* unit) {
+        return (rounded == "0" && value != 0.0 ? FormatGeneral(value) : rounded) + " " + unit;
+    };
+    return "последний регенератор там под напряжением " +
+           figure(n.LastVoltage, RoundedNumber(n.LastVoltage, 1), "В") + ", ток источника " +
+           figure(n.SupplyCurrent * 1000.0, RoundedNumber(n.SupplyCurrent * 1000.0, 1), "мА");
+}
+
 std::string NosePointText(const TNosePoint& n, const TFeedingVoltages& v) {
     switch (n.Kind) {
     case TNosePoint::TKind::Refused:
@@ -205,8 +216,7 @@ std::string NosePointText(const TNosePoint& n, const TFeedingVoltages& v) {
     case TNosePoint::TKind::Undetermined:
         if (!(n.SupplyVoltage < HUGE_VAL)) return "Физический минимум напряжения ДП искать слишком долго.";
         return "Физический минимум напряжения ДП не выше " + VoltsText(n.SupplyVoltage) +
-               ": при нем у цепочки есть рабочая точка (последний регенератор под напряжением " +
-               VoltsText(n.LastVoltage) + ", ток источника " + MilliamperesText(n.SupplyCurrent) +
+               ": при нем у цепочки есть рабочая точка (" + NoseWorkingPoint(n) +
                "); искать ниже слишком долго.";
     case TNosePoint::TKind::Found:
         break;
@@ -216,8 +226,7 @@ std::string NosePointText(const TNosePoint& n, const TFeedingVoltages& v) {
                        VoltsText(n.SupplyVoltage) +
                        (beyond ? ", выше " + SupplyVoltage(kHighestSupply, TCase::Genitive)
                                : ", целое " + SupplyVoltage(n.LowestWholeVoltage, TCase::Nominative)) +
-                       "; последний регенератор там под напряжением " + VoltsText(n.LastVoltage) +
-                       ", ток источника " + MilliamperesText(n.SupplyCurrent) + ".";
+                       "; " + NoseWorkingPoint(n) + ".";
     if (v.Outcome != TFeedingVoltages::TLowest::Found || beyond) return text;
     // The rule's lowest voltage against the whole voltage of the nose: above it by the rule's own
     // steps; below it only by a rounding.

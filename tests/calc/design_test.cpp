@@ -29,19 +29,6 @@ using test::MakeChain;
 
 constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
 
-TChoke ChokeOf(int32_t loopOhms) {
-    switch (loopOhms) {
-    case 48:
-        return TChoke::R24;
-    case 32:
-        return TChoke::R16;
-    case 12:
-        return TChoke::R6;
-    default:
-        return TChoke::None;
-    }
-}
-
 // The program's verdict at u by the step-by-step loop: fed when it neither faults nor breaks a limit.
 bool FedByTheRule(TCalcState& s, int32_t u, bool is75W) {
     s.U_RP = u;
@@ -206,7 +193,8 @@ TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
     }
     TDesignLimits limits;
     limits.Top = c.Top;
-    const TFeedingVoltages found = FindFeedingVoltages(*s, ChokeOf(s->LrpLoopOhms), c.Is75W, limits);
+    const TFeedingVoltages found =
+        FindFeedingVoltages(*s, test::ChokeOfLoopOhms(s->LrpLoopOhms), c.Is75W, limits);
     EXPECT_TRUE(MatchesScan(found, scan, c.MayRunOut));
     if (found.Above == TFeedingVoltages::TAbove::StopsAt) {
         EXPECT_EQ(found.AtFirstUnfedAbove.U_RP, found.FirstUnfedAbove);
@@ -499,7 +487,7 @@ class NosePointTest : public ::testing::TestWithParam<TNoseCase> {};
 
 TEST_P(NosePointTest, IsTheLeastNeededVoltage) {
     const auto s = GetParam().Make();
-    EXPECT_TRUE(IsTheLeastNeeded(*s, FindNosePoint(*s, ChokeOf(s->LrpLoopOhms))));
+    EXPECT_TRUE(IsTheLeastNeeded(*s, FindNosePoint(*s, test::ChokeOfLoopOhms(s->LrpLoopOhms))));
 }
 
 std::vector<TNoseCase> NoseCases() {
@@ -618,7 +606,7 @@ TEST_P(MoreRegeneratorsTest, EqualAddingThemOneByOne) {
     const TMoreCase& c = GetParam();
     auto s = Equal(c.Regenerators, c.Ohms, c.Watts, c.LoopOhms);
     s->U_RP = c.Supply;
-    const TMoreRegenerators more = CountMoreRegenerators(*s, ChokeOf(c.LoopOhms), c.Is75W);
+    const TMoreRegenerators more = CountMoreRegenerators(*s, test::ChokeOfLoopOhms(c.LoopOhms), c.Is75W);
     auto present = std::make_unique<TCalcState>(*s);
     if (!FedByTheRule(*present, c.Supply, c.Is75W)) {
         EXPECT_EQ(more.Outcome, TMoreRegenerators::TOutcome::NotFedNow);
