@@ -5,6 +5,7 @@
 
 #include "controls/contrast.h"
 #include "controls/controls.h"
+#include "schematic/layout/schematic_layout.h"
 
 #include <QApplication>
 #include <QHash>
@@ -25,46 +26,56 @@ using dp::TColorKind;
 using dp::TComponentRow;
 using dp::TFontKind;
 
+// The schematic's fixed part and templates stand where its geometry table puts them.
+constexpr QRect Bounds(const dp::layout::TPlace& p) {
+    return {p.Left, p.Top, p.Width, p.Height};
+}
+constexpr QRect Bounds(const dp::layout::TGroupPlace& p) {
+    return Bounds(p.Template);
+}
+namespace layout = dp::layout;
+
 // Every component of the main window, in the order of creation. Later shapes, labels and images of a
 // parent are drawn over earlier ones.
 const TComponentRow kComponents[] = {
     DP_COMPONENT_ROW(StatBar, .Parent = "Form1", .Bounds = {0, 420, 818, 19}, .Font = TFontKind::Inherit,
                      .Align = alBottom, .Panels = {100, 200}),
     DP_COMPONENT_ROW(PanelSch, .Parent = "Form1", .Bounds = {0, 0, 818, 273}, .Align = alTop, .TabOrder = 1),
-    DP_COMPONENT_ROW(LineA, .Parent = "PanelSch", .Bounds = {48, 48, 241, 3}, .Shape = stRoundRect,
-                     .PenWidth = 3),
-    DP_COMPONENT_ROW(LineReg, .Parent = "PanelSch", .Bounds = {208, 48, 3, 124}, .Visible = false,
-                     .Shape = stRectangle, .PenWidth = 3),
-    DP_COMPONENT_ROW(LineRP, .Parent = "PanelSch", .Bounds = {48, 48, 3, 124}, .Shape = stRoundRect,
-                     .PenWidth = 3),
-    DP_COMPONENT_ROW(ShURP, .Parent = "PanelSch", .Bounds = {16, 88, 81, 65}, .Shape = stRoundRect),
-    DP_COMPONENT_ROW(ShRL, .Parent = "PanelSch", .Bounds = {192, 104, 65, 41}, .Visible = false),
-    DP_COMPONENT_ROW(shRR, .Parent = "PanelSch", .Bounds = {104, 40, 40, 16}, .Visible = false),
-    DP_COMPONENT_ROW(LineB, .Parent = "PanelSch", .Bounds = {48, 168, 108, 3}, .Shape = stRoundRect,
-                     .PenWidth = 3),
-    DP_COMPONENT_ROW(LabR_UI, .Parent = "PanelSch", .Bounds = {104, 23, 58, 13}, .Caption = "28В, 110мА",
+    DP_COMPONENT_ROW(LineA, .Parent = "PanelSch", .Bounds = Bounds(layout::kLineA), .Shape = stRoundRect,
+                     .PenWidth = layout::kWireThickness),
+    DP_COMPONENT_ROW(LineReg, .Parent = "PanelSch", .Bounds = Bounds(layout::kLineReg), .Visible = false,
+                     .Shape = stRectangle, .PenWidth = layout::kWireThickness),
+    DP_COMPONENT_ROW(LineRP, .Parent = "PanelSch", .Bounds = Bounds(layout::kLineRP), .Shape = stRoundRect,
+                     .PenWidth = layout::kWireThickness),
+    DP_COMPONENT_ROW(ShURP, .Parent = "PanelSch", .Bounds = Bounds(layout::kShURP), .Shape = stRoundRect),
+    DP_COMPONENT_ROW(ShRL, .Parent = "PanelSch", .Bounds = Bounds(layout::kShRL), .Visible = false),
+    DP_COMPONENT_ROW(shRR, .Parent = "PanelSch", .Bounds = Bounds(layout::kshRR), .Visible = false),
+    DP_COMPONENT_ROW(LineB, .Parent = "PanelSch", .Bounds = Bounds(layout::kLineB), .Shape = stRoundRect,
+                     .PenWidth = layout::kWireThickness),
+    DP_COMPONENT_ROW(LabR_UI, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabR_UI),
+                     .Caption = "28В, 110мА", .Visible = false, .Transparent = true),
+    DP_COMPONENT_ROW(LabRL_U, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRL_U), .Caption = "300В",
                      .Visible = false, .Transparent = true),
-    DP_COMPONENT_ROW(LabRL_U, .Parent = "PanelSch", .Bounds = {200, 36, 25, 13}, .Caption = "300В",
+    DP_COMPONENT_ROW(LabRL_I, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRL_I), .Caption = "16 мА",
                      .Visible = false, .Transparent = true),
-    DP_COMPONENT_ROW(LabRL_I, .Parent = "PanelSch", .Bounds = {232, 88, 30, 13}, .Caption = "16 мА",
-                     .Visible = false, .Transparent = true),
-    DP_COMPONENT_ROW(LabRL_P, .Parent = "PanelSch", .Bounds = {200, 109, 57, 44}, .Caption = "R1     15,5 Вт",
-                     .Font = TFontKind::Bold, .Visible = false, .AutoSize = false, .WordWrap = true,
-                     .Transparent = true, .Cursor = crHandPoint, .OnClick = &TForm1::LabRClick),
-    DP_COMPONENT_ROW(LabR_L, .Parent = "PanelSch", .Bounds = {96, 56, 75, 13}, .Caption = "16км 1.2 мм",
+    DP_COMPONENT_ROW(LabRL_P, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRL_P),
+                     .Caption = "R1     15,5 Вт", .Font = TFontKind::Bold, .Visible = false,
+                     .AutoSize = false, .WordWrap = true, .Transparent = true, .Cursor = crHandPoint,
+                     .OnClick = &TForm1::LabRClick),
+    DP_COMPONENT_ROW(LabR_L, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabR_L),
+                     .Caption = "16км 1.2 мм", .Font = TFontKind::Bold, .Visible = false, .Transparent = true,
+                     .Cursor = crHandPoint, .OnClick = &TForm1::LabRClick),
+    DP_COMPONENT_ROW(LabR, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabR), .Caption = "250",
                      .Font = TFontKind::Bold, .Visible = false, .Transparent = true, .Cursor = crHandPoint,
                      .OnClick = &TForm1::LabRClick),
-    DP_COMPONENT_ROW(LabR, .Parent = "PanelSch", .Bounds = {110, 42, 22, 13}, .Caption = "250",
-                     .Font = TFontKind::Bold, .Visible = false, .Transparent = true, .Cursor = crHandPoint,
-                     .OnClick = &TForm1::LabRClick),
-    DP_COMPONENT_ROW(LabRP_U, .Parent = "PanelSch", .Bounds = {24, 96, 52, 13}, .Caption = "Uдп=310",
+    DP_COMPONENT_ROW(LabRP_U, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRP_U), .Caption = "Uдп=310",
                      .Font = TFontKind::Bold, .Transparent = true, .Cursor = crHandPoint,
                      .OnClick = &TForm1::LabRP_UClick),
-    DP_COMPONENT_ROW(LabRP_I, .Parent = "PanelSch", .Bounds = {24, 112, 33, 13}, .Caption = "Iдп = ?",
+    DP_COMPONENT_ROW(LabRP_I, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRP_I), .Caption = "Iдп = ?",
                      .Transparent = true),
-    DP_COMPONENT_ROW(LabURP_Calc, .Parent = "PanelSch", .Bounds = {32, 36, 25, 13}, .Caption = "300В",
-                     .Transparent = true),
-    DP_COMPONENT_ROW(LabRP_P, .Parent = "PanelSch", .Bounds = {24, 128, 37, 13}, .Caption = "Pдп = ?",
+    DP_COMPONENT_ROW(LabURP_Calc, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabURP_Calc),
+                     .Caption = "300В", .Transparent = true),
+    DP_COMPONENT_ROW(LabRP_P, .Parent = "PanelSch", .Bounds = Bounds(layout::kLabRP_P), .Caption = "Pдп = ?",
                      .Transparent = true),
     DP_COMPONENT_ROW(PanelP, .Parent = "PanelSch", .Bounds = {15, 199, 138, 58},
                      .Caption = "Мощность источника", .FontColor = kDesktopText, .Align = alCustom,
@@ -77,7 +88,7 @@ const TComponentRow kComponents[] = {
     DP_COMPONENT_ROW(PanelLRP, .Parent = "PanelSch", .Bounds = {160, 200, 193, 57},
                      .Caption = "Дроссель ДП, Ом", .FontColor = kDesktopText, .Color = TColorKind::Window,
                      .TabOrder = 1),
-    DP_COMPONENT_ROW(imLRP, .Parent = "PanelLRP", .Bounds = {8, 18, 25, 15},
+    DP_COMPONENT_ROW(imLRP, .Parent = "PanelLRP", .Bounds = Bounds(layout::kimLRP),
                      .Picture = ":/pictures/choke.bmp"),
     DP_COMPONENT_ROW(chR_LRP_24, .Parent = "PanelLRP", .Bounds = {112, 16, 57, 17}, .Caption = "24 РЛ",
                      .FontColor = kDesktopText, .Checked = true, .TabOrder = 0,

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,7 +45,6 @@ constexpr double kHeadingSpace = 8.0; // above a heading
 constexpr double kParagraphGap = 3.0; // between paragraphs
 constexpr double kKeyColumn = 190.0;  // width of the names of the (name, value) lines
 constexpr double kRowPad = 1.6;       // above and below a table row's text
-constexpr double kMinCellPt = 4.0;    // the smallest a long value in a table cell is set
 constexpr double kDefaultMarginMm = 15.0;
 
 // A piece of a page, drawn with the canvas' origin at its top-left.
@@ -111,10 +111,14 @@ void Paragraph(TFlow& flow, TCanvas& m, const QString& text, double pt = kBodyPt
     });
 }
 
+double HeadingHeight(TCanvas& m) {
+    m.SetFont(kHeadingPt, true);
+    return m.LineSpacing() + 4.0;
+}
+
 // A heading kept on the page of what follows it (the given height of it at least).
 void Heading(TFlow& flow, TCanvas& m, const QString& text, double followingHeight) {
-    m.SetFont(kHeadingPt, true);
-    const double h = m.LineSpacing() + 4.0;
+    const double h = HeadingHeight(m);
     flow.Space(kHeadingSpace);
     flow.KeepTogether(h + followingHeight);
     flow.Place(h, [=](TCanvas& c) {
@@ -184,15 +188,21 @@ void Plot(TFlow& flow, TCanvas& m, const TReport& r) {
     flow.Place(h, [&r, w](TCanvas& c) { report::DrawPlot(c, r, w); });
 }
 
+// The schematic's pages: each with its heading, the regenerators shared evenly among the pages and, on
+// a page, among its strips.
 void Schematic(TFlow& flow, TCanvas& m, const TReport& r) {
-    const report::TStripLayout layout = report::StripLayoutFor(flow.Width());
-    Heading(flow, m, Q("Схема"), layout.Height);
-    const int count = static_cast<int>(r.Inputs.Regs.size());
-    for (int first = 1; first <= count; first += layout.PerStrip) {
-        const int last = std::min(count, first + layout.PerStrip - 1);
-        flow.Place(layout.Height, [&r, first, last, layout](TCanvas& c) {
-            report::DrawStrip(c, r, first, last, layout.Scale);
-        });
+    const report::TStripLayout layout =
+        report::StripLayoutFor(m, r, flow.Width(), flow.Height() - HeadingHeight(m));
+    const auto pages =
+        report::ShareStrips(static_cast<int>(r.Inputs.Regs.size()), layout.PerStrip, layout.PerPage);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0) flow.NewPage();
+        Heading(flow, m, Q(page == 0 ? "Схема" : "Схема (продолжение)"), layout.Height);
+        for (const auto& [first, last] : pages[page]) {
+            flow.Place(layout.Height, [&r, first, last, layout](TCanvas& c) {
+                report::DrawStrip(c, r, layout, first, last);
+            });
+        }
     }
 }
 
@@ -233,58 +243,130 @@ std::vector<QString> RowCells(const TReport& r, int n) {
             Q(RoundedNumber(out.RR_I * 1000.0, 1))};
 }
 
-void DrawRow(TCanvas& c, double width, double height, const std::vector<QString>& cells, bool header) {
-    const double pt = header ? kSmallPt : kBodyPt - 0.5;
+// The table's columns and the size of its values. Every column is as wide as its share of the table
+// where its values and its title's words fit so; a column that needs more takes it from the room the
+// others leave. Where the page cannot hold every value at the body size, the values are set smaller,
+// down to the smallest size of the report, and a value wider still breaks onto further lines.
+struct TTableLayout {
+    std::vector<double> Widths;
+    double CellPt = kBodyPt - 0.5;
+};
+
+constexpr double kCellPad = 3.0; // left and right of a cell's text
+
+TTableLayout LayOutTable(TCanvas& m, const std::vector<std::vector<QString>>& rows, double width) {
+    TTableLayout t;
+    // What each column needs at a size of the values: its widest value, its title's longest word.
+    std::vector<double> words(kColumnCount, 0.0);
+    m.SetFont(kSmallPt, true);
+    for (int k = 0; k < kColumnCount; ++k)
+        for (const QString& word : Q(kColumns[k].Title).split(u' ', Qt::SkipEmptyParts))
+            words[k] = std::max(words[k], m.TextWidth(word));
+    const auto needs = [&](double pt) {
+        std::vector<double> need(words);
+        m.SetFont(pt);
+        for (const std::vector<QString>& cells : rows)
+            for (int k = 0; k < kColumnCount; ++k)
+                need[k] = std::max(need[k], m.TextWidth(cells[static_cast<size_t>(k)]));
+        for (double& n : need) n += 2 * kCellPad;
+        return need;
+    };
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+
+    std::vector<double> need = needs(t.CellPt);
+    // The values smaller by the share they run over (the titles' words keep their size, so a second
+    // try may be needed).
+    const double pads = 2 * kCellPad * kColumnCount;
+    for (int tries = 0; tries < 3 && sum(need) > width && t.CellPt > report::kMinTextPt; ++tries) {
+        t.CellPt = std::max(report::kMinTextPt, t.CellPt * (width - pads) / (sum(need) - pads));
+        need = needs(t.CellPt);
+    }
+    if (sum(need) > width) {
+        // Too wide even so: every column in proportion to its need; the widest values break.
+        for (double& n : need) n *= width / sum(need);
+        t.Widths = need;
+        return t;
+    }
+    double slack = 0.0;
+    for (int k = 0; k < kColumnCount; ++k) {
+        t.Widths.push_back(std::max(kColumns[k].Share * width, need[k]));
+        slack += t.Widths[k] - need[k];
+    }
+    const double excess = sum(t.Widths) - width;
+    if (excess > 0.0)
+        for (int k = 0; k < kColumnCount; ++k) t.Widths[k] -= excess * (t.Widths[k] - need[k]) / slack;
+    return t;
+}
+
+constexpr int kBrokenCell = Qt::AlignRight | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+
+// The height of a row of values: one line, or the lines of its most broken value.
+double RowHeight(TCanvas& m, const TTableLayout& t, const std::vector<QString>& cells) {
+    m.SetFont(t.CellPt);
+    double h = m.LineSpacing();
+    for (int k = 0; k < kColumnCount; ++k) {
+        const QString& cell = cells[static_cast<size_t>(k)];
+        const double w = t.Widths[static_cast<size_t>(k)] - 2 * kCellPad;
+        if (m.TextWidth(cell) > w) h = std::max(h, m.WrappedHeight(cell, w, kBrokenCell));
+    }
+    return h + 2 * kRowPad;
+}
+
+void DrawRow(TCanvas& c, const TTableLayout& t, double height, const std::vector<QString>& cells,
+             bool header) {
+    const double pt = header ? kSmallPt : t.CellPt;
     c.SetFont(pt, header);
-    // Every cell of a row on one baseline, also one set smaller.
+    // Every cell of a row on one baseline, a broken one in the middle of the row.
     const double baseline = (height - c.LineSpacing()) / 2 + c.Ascent();
     double x = 0.0;
     for (int k = 0; k < kColumnCount; ++k) {
-        const double w = kColumns[k].Share * width;
+        const double w = t.Widths[static_cast<size_t>(k)];
         const QString& cell = cells[static_cast<size_t>(k)];
-        c.SetFont(pt, header);
+        const double textWidth = c.TextWidth(cell);
         if (header) {
-            c.TextIn(x + 3, 0, w - 6, height, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, cell);
+            c.TextIn(x + kCellPad, 0, w - 2 * kCellPad, height,
+                     Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, cell);
+        } else if (textWidth > w - 2 * kCellPad) {
+            c.TextIn(x + kCellPad, 0, w - 2 * kCellPad, height, kBrokenCell, cell);
         } else {
-            // A value typed with many digits is set smaller rather than cut or run into its neighbour.
-            if (c.TextWidth(cell) > w - 6) c.SetFont(std::max(kMinCellPt, pt * (w - 6) / c.TextWidth(cell)));
-            const double textWidth = c.TextWidth(cell);
-            c.TextOnBaseline(k == 0 ? x + (w - textWidth) / 2 : x + w - 3 - textWidth, baseline, cell);
+            c.TextOnBaseline(k == 0 ? x + (w - textWidth) / 2 : x + w - kCellPad - textWidth, baseline, cell);
         }
         x += w;
     }
+    const double width = x;
     c.Line(0, height, width, height, header ? 0.8 : 0.3, header ? QColor(Qt::black) : QColor(170, 170, 170));
 }
 
 void Table(TFlow& flow, TCanvas& m, const TReport& r) {
-    const double width = flow.Width();
+    const int count = static_cast<int>(r.Inputs.Regs.size());
+    std::vector<std::vector<QString>> rows;
+    for (int n = 1; n <= count; ++n) rows.push_back(RowCells(r, n));
+    const TTableLayout t = LayOutTable(m, rows, flow.Width());
+
     std::vector<QString> titles;
     double headerHeight = 0.0;
     m.SetFont(kSmallPt, true);
-    for (const TColumn& col : kColumns) {
-        titles.push_back(Q(col.Title));
-        headerHeight = std::max(headerHeight, m.WrappedHeight(titles.back(), col.Share * width - 6));
+    for (int k = 0; k < kColumnCount; ++k) {
+        titles.push_back(Q(kColumns[k].Title));
+        headerHeight = std::max(headerHeight, m.WrappedHeight(titles.back(), t.Widths[k] - 2 * kCellPad));
     }
     headerHeight += 2 * kRowPad + 2;
-    m.SetFont(kBodyPt - 0.5);
-    const double rowHeight = m.LineSpacing() + 2 * kRowPad;
 
-    const auto header = [&flow, titles, headerHeight, width] {
-        flow.Place(headerHeight, [=](TCanvas& c) { DrawRow(c, width, headerHeight, titles, true); });
+    const auto header = [&flow, titles, headerHeight, t] {
+        flow.Place(headerHeight, [=](TCanvas& c) { DrawRow(c, t, headerHeight, titles, true); });
     };
-    Heading(flow, m, Q("Регенераторы"), headerHeight + rowHeight);
+    Heading(flow, m, Q("Регенераторы"), headerHeight + RowHeight(m, t, rows.front()));
     header();
-    const int count = static_cast<int>(r.Inputs.Regs.size());
     for (int n = 1; n <= count; ++n) {
+        const std::vector<QString>& cells = rows[static_cast<size_t>(n - 1)];
+        const double rowHeight = RowHeight(m, t, cells);
         if (rowHeight > flow.Room()) {
             // The header again at the top of the next page.
             flow.NewPage();
             Paragraph(flow, m, Q("Регенераторы (продолжение)"), kBodyPt, true);
             header();
         }
-        flow.Place(rowHeight, [&r, n, width, rowHeight](TCanvas& c) {
-            DrawRow(c, width, rowHeight, RowCells(r, n), false);
-        });
+        flow.Place(rowHeight, [t, cells, rowHeight](TCanvas& c) { DrawRow(c, t, rowHeight, cells, false); });
     }
 }
 
@@ -322,7 +404,7 @@ TReport MakeReport(const TChainInputs& inputs, const TResults& results, const QS
     return r;
 }
 
-int PaintReport(QPagedPaintDevice& device, const TReport& report) {
+int PaintReport(QPagedPaintDevice& device, const TReport& report, std::vector<report::TDrawn>* drawn) {
     QPainter painter;
     if (!painter.begin(&device)) throw std::runtime_error("the report cannot be drawn on this device");
     painter.setRenderHint(QPainter::Antialiasing);
@@ -343,8 +425,10 @@ int PaintReport(QPagedPaintDevice& device, const TReport& report) {
 
     const auto& pages = flow.Pages();
     const int count = static_cast<int>(pages.size());
+    canvas.Record(drawn);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !device.newPage()) throw std::runtime_error("the device gives no further page");
+        canvas.SetPage(i + 1);
         PageFrame(canvas, report, width, height, i + 1, count);
         for (const TPlaced& item : pages[static_cast<size_t>(i)]) {
             painter.save();

@@ -15,9 +15,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 class QPagedPaintDevice;
 
 namespace dp {
+
+namespace report {
+struct TDrawn;
+}
 
 struct TReport {
     TChainInputs Inputs;
@@ -32,8 +38,10 @@ TReport MakeReport(const TChainInputs& inputs, const TResults& results, const QS
                    const QDateTime& made);
 
 // Draws the report on a device that has not been painted on yet, page after page; returns the number
-// of pages. Throws std::runtime_error when the device cannot be painted on.
-int PaintReport(QPagedPaintDevice& device, const TReport& report);
+// of pages. Throws std::runtime_error when the device cannot be painted on. With drawn, keeps there
+// every text it drew and the schematic's wires, chokes and boxes (output/report_canvas.h).
+int PaintReport(QPagedPaintDevice& device, const TReport& report,
+                std::vector<report::TDrawn>* drawn = nullptr);
 
 // The report as a PDF file (A4 portrait, fonts embedded, text searchable), replaced at once or not at
 // all (util/atomic_file.h). False with the errno value in *error when it could not be written.

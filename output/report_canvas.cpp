@@ -35,29 +35,53 @@ double TCanvas::Ascent() const {
     return QFontMetricsF(font_, &device_).ascent() / k_;
 }
 
-double TCanvas::WrappedHeight(const QString& text, double width) const {
-    const QRectF r = QFontMetricsF(font_, &device_)
-                         .boundingRect(QRectF(0, 0, width * k_, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text);
+double TCanvas::Descent() const {
+    return QFontMetricsF(font_, &device_).descent() / k_;
+}
+
+double TCanvas::WrappedHeight(const QString& text, double width, int flags) const {
+    const QRectF r = QFontMetricsF(font_, &device_).boundingRect(QRectF(0, 0, width * k_, 1e9), flags, text);
     return r.height() / k_;
+}
+
+void TCanvas::Mark(TDrawnKind kind, double x, double y, double w, double h) {
+    if (p_ == nullptr || drawn_ == nullptr) return;
+    drawn_->push_back(
+        {.Page = page_, .Kind = kind, .Box = QRectF(x0_ + x, y0_ + y, w, h), .Text = {}, .Pt = 0.0});
+}
+
+void TCanvas::MarkText(const QRectF& box, const QString& text) {
+    if (drawn_ == nullptr || text.isEmpty()) return;
+    drawn_->push_back({.Page = page_,
+                       .Kind = TDrawnKind::Text,
+                       .Box = box.translated(x0_, y0_),
+                       .Text = text,
+                       .Pt = font_.pointSizeF()});
 }
 
 void TCanvas::Text(double x, double y, const QString& text, const QColor& color) {
     if (p_ == nullptr) return;
     p_->setPen(color);
     p_->drawText(At(x, y + Ascent()), text);
+    MarkText(QRectF(x, y, TextWidth(text), Ascent() + Descent()), text);
 }
 
 void TCanvas::TextOnBaseline(double x, double baseline, const QString& text, const QColor& color) {
     if (p_ == nullptr) return;
     p_->setPen(color);
     p_->drawText(At(x, baseline), text);
+    MarkText(QRectF(x, baseline - Ascent(), TextWidth(text), Ascent() + Descent()), text);
 }
 
 void TCanvas::TextIn(double x, double y, double w, double h, int flags, const QString& text,
                      const QColor& color) {
     if (p_ == nullptr) return;
     p_->setPen(color);
-    p_->drawText(Box(x, y, w, h), flags, text);
+    QRectF used;
+    p_->drawText(Box(x, y, w, h), flags, text, &used);
+    // What the lines take, within the box the text is clipped to.
+    const QRectF box(used.x() / k_ - x0_, used.y() / k_ - y0_, used.width() / k_, used.height() / k_);
+    MarkText(box.intersected(QRectF(x, y, w, h)), text);
 }
 
 QPen TCanvas::Pen(double penPt, const QColor& color, Qt::PenStyle style) const {

@@ -8,12 +8,28 @@
 #include <QRectF>
 #include <QString>
 
+#include <vector>
+
 class QPaintDevice;
 
 namespace dp::report {
 
 // The report's font families: one sans for everything (metric twin of the schematic's font).
 inline constexpr const char* kSansFamily = "Liberation Sans";
+
+// The smallest size of any text of the report, printed at 100 %.
+inline constexpr double kMinTextPt = 7.0;
+
+// What a drawing put on a page, kept for checking the page's layout: every text with the box of its
+// lines and its size, and the schematic's wires, chokes and boxes.
+enum class TDrawnKind { Text, Wire, Choke, Box };
+struct TDrawn {
+    int Page = 0; // 1-based
+    TDrawnKind Kind = TDrawnKind::Text;
+    QRectF Box;      // points from the top-left of the page's printable area
+    QString Text;    // a text's characters
+    double Pt = 0.0; // a text's size
+};
 
 class TCanvas {
 public:
@@ -38,8 +54,10 @@ public:
     double TextWidth(const QString& text) const;
     double LineSpacing() const;
     double Ascent() const;
-    // The height a text takes wrapped into width (points).
-    double WrappedHeight(const QString& text, double width) const;
+    double Descent() const;
+    // The height a text takes wrapped into width (points), at words or as flags say.
+    double WrappedHeight(const QString& text, double width,
+                         int flags = Qt::TextWordWrap | Qt::AlignLeft) const;
 
     // Texts: at (x, y) the top-left of the text, or within a box with alignment flags.
     void Text(double x, double y, const QString& text, const QColor& color = Qt::black);
@@ -62,10 +80,18 @@ public:
     // No painter: the canvas only measures (for the layout before painting).
     bool Measuring() const { return p_ == nullptr; }
 
+    // Keeps what is drawn from now on in drawn, as on the given page (a canvas that only measures
+    // keeps nothing).
+    void Record(std::vector<TDrawn>* drawn) { drawn_ = drawn; }
+    void SetPage(int page) { page_ = page; }
+    // Keeps a box of the given kind that the caller has drawn (texts keep themselves).
+    void Mark(TDrawnKind kind, double x, double y, double w, double h);
+
 private:
     QPointF At(double x, double y) const { return {(x0_ + x) * k_, (y0_ + y) * k_}; }
     QRectF Box(double x, double y, double w, double h) const { return {At(x, y), QSizeF(w * k_, h * k_)}; }
     QPen Pen(double penPt, const QColor& color, Qt::PenStyle style = Qt::SolidLine) const;
+    void MarkText(const QRectF& box, const QString& text);
 
     QPainter* p_;
     QPaintDevice& device_;
@@ -73,6 +99,8 @@ private:
     double x0_ = 0.0;
     double y0_ = 0.0;
     QFont font_;
+    std::vector<TDrawn>* drawn_ = nullptr;
+    int page_ = 0;
 };
 
 // The red of a broken limit, readable on white paper.

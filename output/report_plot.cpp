@@ -22,6 +22,14 @@ constexpr double kFontPt = 8.0;
 // A design answer's voltage far above the chain's own would squash the curve into the floor: it is
 // marked only up to this multiple of the highest voltage of the chain and the supply.
 constexpr double kMarkReach = 2.0;
+// Marked voltages closer than this on the plot (points) lie on each other: the first is drawn on a
+// light band of its colour as well, the others in patterns of their own over it, and the legend says
+// which coincide.
+constexpr double kApart = 3.0;
+constexpr double kCurveWidth = 1.2;
+constexpr double kMarkWidth = 1.0;
+constexpr double kBandWidth = 4.5;
+constexpr double kBandLightness = 0.65; // of the way from the colour to white
 
 const QColor kCurve(20, 20, 20);
 const QColor kSupply(0, 70, 170);
@@ -34,7 +42,9 @@ struct TMark {
     QString Text;
     QColor Color;
     Qt::PenStyle Style;
-    bool Shown = true; // within the plot's range
+    bool Shown = true;   // within the plot's range
+    bool Band = false;   // another mark lies on it
+    QString SameAs = {}; // the mark it lies on
 };
 
 struct TLegendLine {
@@ -42,7 +52,21 @@ struct TLegendLine {
     QColor Color;
     bool Sample;
     Qt::PenStyle Style = Qt::SolidLine;
+    double Width = kMarkWidth;
+    bool Band = false;
 };
+
+QColor BandColor(const QColor& c) {
+    const auto light = [](int v) { return v + static_cast<int>(std::lround((255 - v) * kBandLightness)); };
+    return QColor(light(c.red()), light(c.green()), light(c.blue()));
+}
+
+// A mark's line from x1 to x2: its band beneath where it has one, then its pattern.
+void MarkLine(TCanvas& c, double x1, double x2, double y, const QColor& color, Qt::PenStyle style,
+              double width, bool band) {
+    if (band) c.Line(x1, y, x2, y, kBandWidth, BandColor(color));
+    c.Line(x1, y, x2, y, width, color, style);
+}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -85,7 +109,7 @@ TPlotData PlotDataOf(const TReport& report) {
         d.Marks.push_back(
             {nose.SupplyVoltage,
              Q("Физический минимум напряжения ДП " + RoundedNumber(nose.SupplyVoltage, 1) + " В"), kNose,
-             Qt::DotLine});
+             Qt::DashDotDotLine});
 
     // The range: the curve and the supply voltage, with the marks that lie near enough.
     double low = 0.0, high = static_cast<double>(in.U_RP);
@@ -110,12 +134,33 @@ TPlotData PlotDataOf(const TReport& report) {
     d.XLow = d.XTicks.front();
     d.XHigh = d.XTicks.back();
 
+    // Marks that would lie on each other on the plot.
+    const double perVolt = kPlotHeight / (d.YHigh - d.YLow);
+    for (size_t i = 0; i < d.Marks.size(); ++i) {
+        TMark& m = d.Marks[i];
+        for (size_t j = 0; j < i && m.Shown && m.SameAs.isEmpty(); ++j) {
+            TMark& under = d.Marks[j];
+            if (!under.Shown || !under.SameAs.isEmpty()) continue;
+            if (std::abs(m.Volts - under.Volts) * perVolt >= kApart) continue;
+            m.SameAs = under.Text;
+            under.Band = true;
+        }
+    }
+
     d.Legend.push_back({Q(d.ByDistance ? "Напряжение вдоль линии: источник и регенераторы"
                                        : "Напряжение источника и регенераторов"),
-                        kCurve, true});
-    for (const TMark& m : d.Marks)
-        d.Legend.push_back(
-            {m.Text + (m.Shown ? QString() : Q(" (за пределами графика)")), m.Color, m.Shown, m.Style});
+                        kCurve, true, Qt::SolidLine, kCurveWidth});
+    for (const TMark& m : d.Marks) {
+        QString text = m.Text;
+        if (!m.Shown) text += Q(" (за пределами графика)");
+        if (!m.SameAs.isEmpty()) {
+            // The other mark's name is kept on one line.
+            QString other = m.SameAs;
+            other.replace(u' ', QChar(0x00A0));
+            text += Q(" (на графике совпадает с линией «") + other + Q("»)");
+        }
+        d.Legend.push_back({text, m.Color, m.Shown, m.Style, kMarkWidth, m.Band});
+    }
     const bool currentBroken = r.Verdict && r.Verdict->CurrentBroken;
     const bool powerBroken = r.Verdict && r.Verdict->PowerBroken;
     d.Legend.push_back(
@@ -168,18 +213,35 @@ std::vector<double> AxisTicks(double low, double high, int most) {
     return ticks;
 }
 
-double PlotHeight(TCanvas& c, const TReport& report, double) {
-    const TPlotData d = PlotDataOf(report);
+namespace {
+
+// Room on the left of the plot for the widest voltage.
+double PlotLeft(TCanvas& c, const TPlotData& d) {
     c.SetFont(kFontPt);
-    return kTopBand + kPlotHeight + kBottomBand + kLegendGap + c.LineSpacing() * d.Legend.size();
+    double left = kAxisLabelWidth;
+    for (const double t : d.YTicks) left = std::max(left, c.TextWidth(TickText(t)) + 8);
+    return left;
+}
+
+// A legend line's text, right of its sample, wrapped into the rest of the width.
+double LegendTextLeft(double left) {
+    return left + kSampleLength + 2;
+}
+
+} // namespace
+
+double PlotHeight(TCanvas& c, const TReport& report, double width) {
+    const TPlotData d = PlotDataOf(report);
+    const double textLeft = LegendTextLeft(PlotLeft(c, d));
+    c.SetFont(kFontPt);
+    double legend = 0.0;
+    for (const TLegendLine& l : d.Legend) legend += c.WrappedHeight(l.Text, width - textLeft);
+    return kTopBand + kPlotHeight + kBottomBand + kLegendGap + legend;
 }
 
 void DrawPlot(TCanvas& c, const TReport& report, double width) {
     const TPlotData d = PlotDataOf(report);
-    c.SetFont(kFontPt);
-    // Room on the left for the widest voltage.
-    double left = kAxisLabelWidth;
-    for (const double t : d.YTicks) left = std::max(left, c.TextWidth(TickText(t)) + 8);
+    const double left = PlotLeft(c, d);
     const double top = kTopBand;
     const double w = width - left - kRightBand, h = kPlotHeight;
     const auto px = [&](double x) { return left + (x - d.XLow) / (d.XHigh - d.XLow) * w; };
@@ -202,20 +264,27 @@ void DrawPlot(TCanvas& c, const TReport& report, double width) {
     c.Text(left + (w - c.TextWidth(xTitle)) / 2, top + h + 3 + c.LineSpacing(), xTitle);
     c.Rect(left, top, w, h, 0.75, Qt::black, Qt::transparent);
 
+    // The bands first, every pattern over them.
     for (const TMark& m : d.Marks)
-        if (m.Shown) c.Line(left, py(m.Volts), left + w, py(m.Volts), 1.0, m.Color, m.Style);
+        if (m.Shown && m.Band)
+            c.Line(left, py(m.Volts), left + w, py(m.Volts), kBandWidth, BandColor(m.Color));
+    for (const TMark& m : d.Marks)
+        if (m.Shown) c.Line(left, py(m.Volts), left + w, py(m.Volts), kMarkWidth, m.Color, m.Style);
     QList<QPointF> curve;
     for (const QPointF& p : d.Points) curve.append(QPointF(px(p.x()), py(p.y())));
-    c.Polyline(curve, 1.2, kCurve);
+    c.Polyline(curve, kCurveWidth, kCurve);
     if (curve.size() <= 61)
         for (const QPointF& p : curve) c.Dot(p.x(), p.y(), 1.6, kCurve);
 
+    const double textLeft = LegendTextLeft(left);
     double y = top + h + kBottomBand + kLegendGap;
     for (const TLegendLine& l : d.Legend) {
         const double mid = y + c.LineSpacing() / 2;
-        if (l.Sample) c.Line(left, mid, left + kSampleLength - 4, mid, 1.2, l.Color, l.Style);
-        c.Text(left + kSampleLength + 2, y, l.Text, l.Color);
-        y += c.LineSpacing();
+        if (l.Sample) MarkLine(c, left, left + kSampleLength - 4, mid, l.Color, l.Style, l.Width, l.Band);
+        const double height = c.WrappedHeight(l.Text, width - textLeft);
+        c.TextIn(textLeft, y, width - textLeft, height, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                 l.Text, l.Color);
+        y += height;
     }
 }
 

@@ -41,34 +41,34 @@ template <auto Field> void DestroyCopy(TRegenerator& r) {
 #define GROUP_COPY(field, tmpl)                                                                              \
     .Name = #field, .Template = &TemplateOf<&TSchematic::tmpl>, .Copy = &CopyOf<&TRegenerator::field>,       \
     .Make = &MakeCopy<&TRegenerator::field, &TSchematic::tmpl>,                                              \
-    .Destroy = &DestroyCopy<&TRegenerator::field>
+    .Destroy = &DestroyCopy<&TRegenerator::field>, .Place = &layout::k##field
 
 // The order of creation is the order of drawing: each copy lies over the ones before it. The
 // destruction follows the order of the record's fields.
 const TGroupCopy kGroupCopies[] = {
-    {GROUP_COPY(shRR, shRR), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 1,
-     .Shows = std::nullopt, .Description = "участок линии"},
-    {GROUP_COPY(LabR_UI, LabR_UI), .LeftFromX = 44, .OnWireA = false, .Show = true, .DestroyRank = 3,
-     .Shows = TRegLabel::LabR_UI, .Description = "падение напряжения и ток участка"},
-    {GROUP_COPY(LabR_L, LabR_L), .LeftFromX = 20, .OnWireA = false, .Show = true, .DestroyRank = 5,
-     .Shows = TRegLabel::LabR_L, .Description = "длина линии, км, и диаметр жилы, мм"},
-    {GROUP_COPY(LabR, LabR), .LeftFromX = 50, .OnWireA = false, .Show = true, .DestroyRank = 4,
-     .Shows = TRegLabel::LabR, .Description = "сопротивление участка, Ом"},
-    {GROUP_COPY(LineReg, LineReg), .LeftFromX = 126, .OnWireA = false, .Show = true, .DestroyRank = 0,
-     .Shows = std::nullopt, .Description = "провод регенератора"},
-    {GROUP_COPY(ShRL, ShRL), .LeftFromX = 100, .OnWireA = false, .Show = true, .DestroyRank = 2,
-     .Shows = std::nullopt, .Description = "регенератор"},
-    {GROUP_COPY(LabRL_P, LabRL_P), .LeftFromX = 108, .OnWireA = false, .Show = true, .DestroyRank = 8,
-     .Shows = TRegLabel::LabRL_P, .Description = "мощность регенератора, Вт"},
-    {GROUP_COPY(LabRL_I, LabRL_I), .LeftFromX = 138, .OnWireA = false, .Show = true, .DestroyRank = 7,
-     .Shows = TRegLabel::LabRL_I, .Description = "ток регенератора"},
-    {GROUP_COPY(LabRL_U, LabRL_U), .LeftFromX = 114, .OnWireA = false, .Show = true, .DestroyRank = 6,
-     .Shows = TRegLabel::LabRL_U, .Description = "напряжение на регенераторе"},
+    {GROUP_COPY(shRR, shRR), .Show = true, .DestroyRank = 1, .Shows = std::nullopt,
+     .Description = "участок линии"},
+    {GROUP_COPY(LabR_UI, LabR_UI), .Show = true, .DestroyRank = 3, .Shows = TRegLabel::LabR_UI,
+     .Description = "падение напряжения и ток участка"},
+    {GROUP_COPY(LabR_L, LabR_L), .Show = true, .DestroyRank = 5, .Shows = TRegLabel::LabR_L,
+     .Description = "длина линии, км, и диаметр жилы, мм"},
+    {GROUP_COPY(LabR, LabR), .Show = true, .DestroyRank = 4, .Shows = TRegLabel::LabR,
+     .Description = "сопротивление участка, Ом"},
+    {GROUP_COPY(LineReg, LineReg), .Show = true, .DestroyRank = 0, .Shows = std::nullopt,
+     .Description = "провод регенератора"},
+    {GROUP_COPY(ShRL, ShRL), .Show = true, .DestroyRank = 2, .Shows = std::nullopt,
+     .Description = "регенератор"},
+    {GROUP_COPY(LabRL_P, LabRL_P), .Show = true, .DestroyRank = 8, .Shows = TRegLabel::LabRL_P,
+     .Description = "мощность регенератора, Вт"},
+    {GROUP_COPY(LabRL_I, LabRL_I), .Show = true, .DestroyRank = 7, .Shows = TRegLabel::LabRL_I,
+     .Description = "ток регенератора"},
+    {GROUP_COPY(LabRL_U, LabRL_U), .Show = true, .DestroyRank = 6, .Shows = TRegLabel::LabRL_U,
+     .Description = "напряжение на регенераторе"},
     // The two chokes sit on wire A at the start and at the end of the section.
-    {GROUP_COPY(imLRP_A, imLRP), .LeftFromX = 16, .OnWireA = true, .Show = false, .DestroyRank = 9,
-     .Shows = std::nullopt, .Description = "дроссель"},
-    {GROUP_COPY(imLRP_B, imLRP), .LeftFromX = 96, .OnWireA = true, .Show = false, .DestroyRank = 10,
-     .Shows = std::nullopt, .Description = "дроссель"},
+    {GROUP_COPY(imLRP_A, imLRP), .Show = false, .DestroyRank = 9, .Shows = std::nullopt,
+     .Description = "дроссель"},
+    {GROUP_COPY(imLRP_B, imLRP), .Show = false, .DestroyRank = 10, .Shows = std::nullopt,
+     .Description = "дроссель"},
 };
 
 #undef GROUP_COPY
@@ -86,8 +86,8 @@ const std::array<const TGroupCopy*, kGroupSize>& DestructionOrder() {
 }
 
 void SetWireWidths(const TSchematic& s, int count) {
-    s.LineA->SetWidth(kRegeneratorPitch * count);
-    s.LineB->SetWidth(kRegeneratorPitch * count);
+    s.LineA->SetWidth(layout::WireLength(count));
+    s.LineB->SetWidth(layout::WireLength(count));
 }
 
 } // namespace
@@ -107,13 +107,13 @@ void AddRegenerator(const TSchematic& schematic, TCalcState& state) {
     ++state.NumRegs;
     const int n = state.NumRegs;
     // Every base position is read now, so a group added while the panel is scrolled lines up.
-    const int x = schematic.LineRP->Left() + kRegeneratorPitch * (n - 1);
-    const int wireTop = schematic.LineA->Top() - kChokeRiseAboveWireA;
+    const int x = schematic.LineRP->Left() + layout::kPitch * (n - 1);
+    const int wireTop = schematic.LineA->Top() - layout::kChokeRise;
     SetWireWidths(schematic, n);
 
     TRegenerator& r = state.Regs[static_cast<size_t>(n)];
     for (const TGroupCopy& c : kGroupCopies)
-        c.Make(schematic, r, c.OnWireA ? wireTop : -1, x + c.LeftFromX, c.Show);
+        c.Make(schematic, r, c.Place->OnWireA ? wireTop : -1, x + c.Place->LeftFromX, c.Show);
     // The name shown until the next calculation writes the real one.
     r.LabRL_P->SetCaption(QStringLiteral("R") + QString::number(n) + QStringLiteral("  5,5Вт"));
 

@@ -1,8 +1,10 @@
 #pragma once
 // The regenerator groups of the schematic: one group of eleven copied controls per regenerator, laid
-// out 130 pixels apart along the two wires, appended and removed only at the end of the chain.
+// out one pitch apart along the two wires (schematic/layout/schematic_layout.h), appended and removed only
+// at the end of the chain.
 #include "calc/regenerator.h"
 #include "calc/results.h"
+#include "schematic/layout/schematic_layout.h"
 
 #include <optional>
 
@@ -16,10 +18,7 @@ namespace dp {
 class TOwner;
 
 // Width in pixels of the band every regenerator takes along the wires.
-inline constexpr int kRegeneratorPitch = 130;
-
-// The chokes lie this many pixels above the top of wire A, across it.
-inline constexpr int kChokeRiseAboveWireA = 4;
+inline constexpr int kRegeneratorPitch = layout::kPitch;
 
 // What the groups are made in and copied from. The window owns it; every pointer stays valid for the
 // window's life.
@@ -54,8 +53,9 @@ struct TGroupCopy {
     void (*Make)(const TSchematic&, TRegenerator&, int top, int left, bool show);
     // Destroys the copy and clears the record's reference.
     void (*Destroy)(TRegenerator&);
-    int LeftFromX;   // the copy's left edge, from X
-    bool OnWireA;    // its top kChokeRiseAboveWireA above wire A's top; else the template's top
+    // Where the copy lies: its left edge from X, and whether its top is taken from wire A (else the
+    // template's top is kept).
+    const layout::TGroupPlace* Place;
     bool Show;       // shown at once; else it keeps the template's visibility
     int DestroyRank; // the order of destruction, 0 first
     // The result text a label shows, none for a picture.

@@ -1,18 +1,25 @@
 // The program's windows under a chosen palette, for looking at them by eye under a window manager:
-//     theme_window [--dark] [--about] [--limits] [--regs N] [--table] [--png FILE]
+//     theme_window [--dark] [--about] [--limits] [--regs N] [--table] [--paste FILE] [--png FILE]
+//                  [--shot FILE]
 // --dark gives the desktop a dark palette, --about opens the about window over the main window,
 // --limits starts with six regenerators (or N with --regs N) and a supply voltage too low for them (the
 // red marks and the notice), --regs N alone starts with N regenerators, --table opens the chain table beside
-// the main window, --png writes the main window's picture to FILE and ends (scripts/make_screenshot.sh). The
-// settings are read and written where the program keeps them.
+// the main window, --paste FILE pastes the text of FILE (UTF-8) into the table as Ctrl+V would, --png writes
+// the main window's picture to FILE and ends (scripts/make_screenshot.sh), --shot FILE writes the whole
+// screen's (a message box included) to FILE after two seconds and ends. The settings are read and written
+// where the program keeps them.
 #include "app/Main.h"
 #include "app/uAbout.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
+#include "controls/event_guard.h"
+#include "table/chain_table_window.h"
 #include "tests/support/dark_palette.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -27,6 +34,8 @@ int main(int argc, char** argv) {
     int regs = 6;
     bool regsGiven = false;
     const char* png = nullptr;
+    const char* paste = nullptr;
+    const char* shot = nullptr;
     for (int i = 1; i < argc; ++i) {
         dark |= std::strcmp(argv[i], "--dark") == 0;
         about |= std::strcmp(argv[i], "--about") == 0;
@@ -37,6 +46,8 @@ int main(int argc, char** argv) {
             regsGiven = true;
         }
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
+        if (std::strcmp(argv[i], "--paste") == 0 && i + 1 < argc) paste = argv[++i];
+        if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
     }
     if (dark) QApplication::setPalette(dp::test::DarkPalette());
     QApplication::setApplicationName(QString::fromUtf8(dp::kAppTitle));
@@ -53,6 +64,20 @@ int main(int argc, char** argv) {
     form->show();
     if (table) form->ChainTableKey(form);
     if (about) QTimer::singleShot(500, form, [] { FAbout->exec(); });
+    if (paste != nullptr && form->ChainTable() != nullptr) {
+        QFile file(QString::fromLocal8Bit(paste));
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        QTimer::singleShot(700, form,
+                           [form, text] { dp::RunGuarded([&] { form->ChainTable()->PasteText(text); }); });
+    }
+    if (shot != nullptr) {
+        // Fired also inside a message box's own loop: exit() ends that loop and the program's.
+        QTimer::singleShot(2000, form, [shot] {
+            const bool saved =
+                QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(shot), "PNG");
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
     if (png != nullptr) {
         QTimer::singleShot(500, form, [form, png] {
             const bool saved = form->grab().save(QString::fromLocal8Bit(png), "PNG");

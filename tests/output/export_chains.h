@@ -42,6 +42,26 @@ inline TChainInputs Typed(TChainInputs in) {
     return in;
 }
 
+// count regenerators whose schematic texts are as long as valid figures make them: sections of a
+// length and diameter with every digit a double holds, under regenerators of a power no source gives,
+// alternating with sections typed at the largest resistance, on the largest supply voltage.
+inline TChainInputs LongTextChain(int count) {
+    TChainInputs in;
+    in.U_RP = 2147483647;
+    in.Is75W = false;
+    in.Choke = TChoke::R24;
+    for (int i = 0; i < count; ++i) {
+        TRegInputs r;
+        r.RR_ENT = i % 2 == 1;
+        r.RR = r.RR_ENT ? 2147483647 : 1;
+        r.RR_LEN = 0.000123456789012345;
+        r.RR_DIA = 123456.789012345;
+        r.RL_P = r.RR_ENT ? 0.000123456789 : 98765.4321;
+        in.Regs.push_back(r);
+    }
+    return in;
+}
+
 // count regenerators of 256 ohms typed in ohms and 5.5 W, the "16 SM" chokes, supply voltage u.
 inline TChainInputs EqualChain(int count, int32_t u, bool is75W = false) {
     TChainInputs in;

@@ -1,9 +1,13 @@
 // The report of a chain, read back from the PDF with the poppler tools: every regenerator's values, the
 // table's header on each of its pages, "страница n из N" with the true N on every page, the verdict,
-// the broken limits and the design answers in words, fonts embedded; on any page the device gives.
+// the broken limits and the design answers in words, fonts embedded; on any page the device gives. And
+// from what the drawing keeps of its pages: the schematic's texts clear of its wires, chokes and each
+// other however long the values, its pages sharing the regenerators evenly, no text below 7 pt.
 #include "output/exported_chain.h"
 #include "output/report.h"
+#include "output/report_canvas.h"
 #include "output/report_plot.h"
+#include "output/report_schematic.h"
 #include "output/report_text.h"
 #include "tests/output/export_chains.h"
 #include "tests/output/poppler.h"
@@ -11,6 +15,7 @@
 #include "tests/support/scoped_separator.h"
 #include "tests/support/temp_folder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,6 +24,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -126,9 +134,10 @@ TEST_P(ReportPages, HoldEveryRegeneratorAndNumberEveryPage) {
                 << "the table's header on the row's page";
         }
         EXPECT_EQ(found, 1) << row.pattern().toStdString();
-        // The schematic's texts of the regenerator.
+        // The schematic's texts of the regenerator (the voltage drop and current may stand on two lines).
         for (const TRegLabel l : {TRegLabel::LabR_UI, TRegLabel::LabRL_U, TRegLabel::LabRL_I})
-            EXPECT_TRUE(all.contains(Q(*results.Reg(n, l)))) << *results.Reg(n, l);
+            for (const QString& part : Q(*results.Reg(n, l)).split(QStringLiteral(", ")))
+                EXPECT_TRUE(all.contains(part)) << *results.Reg(n, l);
         EXPECT_TRUE(all.contains(QRegularExpression(QStringLiteral("\\bR%1\\b").arg(n))));
     }
 }
@@ -219,7 +228,184 @@ INSTANTIATE_TEST_SUITE_P(
         SaysCase{"FedAlongKnownLengths",
                  [] { return LongChain(3, true); },
                  {"Питание регенераторов при данных условиях возможно", "Расстояние от источника, км",
-                  "При напряжении ДП 2000 В источник питает еще"}}),
+                  "При напряжении ДП 2000 В источник питает еще"}},
+        // The line is as long as its sections, whatever their diameters.
+        SaysCase{"LineLengthOfItsSections",
+                 [] {
+                     TChainInputs in = LongChain(3, true);
+                     const double lengths[] = {1.5, 2.25, 3.0}, diameters[] = {0.9, 1.2, 1.4};
+                     for (size_t i = 0; i < 3; ++i) {
+                         in.Regs[i].RR_LEN = lengths[i];
+                         in.Regs[i].RR_DIA = diameters[i];
+                     }
+                     return in;
+                 },
+                 {"Длина линии: 6,75 км"}},
+        // Regenerator n stands at n along the numbers, the source at 0: the axis ends at the last one.
+        SaysCase{"PlottedByNumber",
+                 [] { return EqualChain(7, 700); },
+                 {"0 1 2 3 4 5 6 7 Номер регенератора (0 — источник)"}},
+        // Marks that lie on each other on the plot say so in the legend.
+        SaysCase{"SupplyOnTheLowestVoltage",
+                 [] { return EqualChain(10, 552); },
+                 {"Напряжение ДП 552 В", "Наименьшее питающее напряжение ДП 552 В (на графике совпадает с "
+                                         "линией «Напряжение ДП 552 В»)"}},
+        SaysCase{"NeededOnTheSupplyVoltage",
+                 [] { return EqualChain(10, 551); },
+                 {"Требуемое напряжение ДП 551,1 В (на графике совпадает с линией «Напряжение ДП 551 В»)"}}),
+    RowNames());
+
+// The schematic writes on every group the resistance of its own section: read in order, the
+// resistances of a schematic page are those of the regenerators named on it.
+TEST(ReportSchematic, WritesEachRegeneratorsOwnResistance) {
+    ScopedDecimalSeparator separator(',');
+    TempFolder folder;
+    TChainInputs in = EqualChain(40, 3000);
+    for (size_t i = 0; i < in.Regs.size(); ++i) {
+        in.Regs[i].RR = static_cast<int32_t>(901 + i);
+        in.Regs[i].RL_P = 0.5;
+    }
+    const TReport report = MakeReport(in, CalculateChain(in), QStringLiteral("Цепочка"), kMade);
+    const std::string path = folder.File("r.pdf");
+    ASSERT_TRUE(SaveReportPdf(path, report));
+    const QRegularExpression name(QStringLiteral("\\bR(\\d+)\\b"));
+    const QRegularExpression ohms(QStringLiteral("(?<![\\d,])9\\d\\d(?![\\d,])"));
+    int named = 0;
+    for (const QString& page : PageTexts(QString::fromStdString(path))) {
+        if (!page.contains(QStringLiteral("Схема"))) continue;
+        QStringList expected, written;
+        for (const auto& m : name.globalMatch(page))
+            expected << QString::number(in.Regs.at(m.captured(1).toUInt() - 1).RR);
+        for (const auto& m : ohms.globalMatch(page)) written << m.captured();
+        EXPECT_EQ(written, expected);
+        named += static_cast<int>(expected.size());
+    }
+    EXPECT_EQ(named, 40);
+}
+
+// Pages shared evenly: as few as hold the chain, each with as many regenerators as the next or one
+// more, and on a page each strip as many as the next or one more.
+struct ShareCase {
+    const char* name;
+    int count, perStrip, stripsPerPage;
+    std::vector<std::vector<int>> strips; // the regenerators of each strip, page by page
+};
+
+class StripsOnPages : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(StripsOnPages, ShareTheRegeneratorsEvenly) {
+    const auto pages = report::ShareStrips(GetParam().count, GetParam().perStrip, GetParam().stripsPerPage);
+    std::vector<std::vector<int>> sizes;
+    int next = 1;
+    for (const auto& page : pages) {
+        std::vector<int>& strips = sizes.emplace_back();
+        for (const auto& [first, last] : page) {
+            EXPECT_EQ(first, next);
+            strips.push_back(last - first + 1);
+            next = last + 1;
+        }
+    }
+    EXPECT_EQ(next, GetParam().count + 1);
+    EXPECT_EQ(sizes, GetParam().strips);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, StripsOnPages,
+    ::testing::Values(ShareCase{"FewerThanAStrip", 3, 5, 6, {{3}}},
+                      ShareCase{"OnePageFull", 30, 5, 6, {{5, 5, 5, 5, 5, 5}}},
+                      ShareCase{"NoStubOfALastPage", 30, 4, 6, {{4, 4, 4, 3}, {4, 4, 4, 3}}},
+                      ShareCase{"ManyPages", 23, 3, 2, {{3, 3}, {3, 3}, {3, 3}, {3, 2}}}),
+    RowNames());
+
+// ---- What the drawing keeps of its pages ---------------------------------------------------------------
+
+using report::TDrawn;
+using report::TDrawnKind;
+
+// Two boxes share some area (touching edges do not).
+bool Overlap(const QRectF& a, const QRectF& b) {
+    constexpr double kTolerance = 0.01; // points
+    const QRectF both = a & b;
+    return both.width() > kTolerance && both.height() > kTolerance;
+}
+
+std::string Describe(const TDrawn& d) {
+    static const char* const kinds[] = {"text", "wire", "choke", "box"};
+    return std::string(kinds[static_cast<int>(d.Kind)]) + " \"" + d.Text.toStdString() + "\" at " +
+           std::to_string(d.Box.x()) + "," + std::to_string(d.Box.y()) + " " + std::to_string(d.Box.width()) +
+           "x" + std::to_string(d.Box.height()) + " on page " + std::to_string(d.Page);
+}
+
+struct DrawnCase {
+    const char* name;
+    TChainInputs (*chain)();
+    QPageLayout::Orientation orientation;
+};
+
+class ReportDrawing : public ::testing::TestWithParam<DrawnCase> {
+protected:
+    ScopedDecimalSeparator separator_{','};
+};
+
+TEST_P(ReportDrawing, KeepsTheSchematicsTextsClearAndEveryTextLegible) {
+    const TChainInputs in = GetParam().chain();
+    const TResults results = CalculateChain(in);
+    ASSERT_EQ(WhyNotExportable(in, results), "");
+    const TReport report = MakeReport(in, results, QStringLiteral("Линия"), kMade);
+    std::vector<TDrawn> drawn;
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), GetParam().orientation,
+                                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        PaintReport(pdf, report, &drawn);
+    }
+
+    std::vector<std::string> faults;
+    for (const TDrawn& d : drawn)
+        if (d.Kind == TDrawnKind::Text && d.Pt < report::kMinTextPt)
+            faults.push_back("below 7 pt: " + Describe(d));
+
+    // The schematic's pages: those with wires.
+    std::map<int, std::vector<const TDrawn*>> pages;
+    for (const TDrawn& d : drawn)
+        if (d.Kind == TDrawnKind::Wire) pages[d.Page];
+    for (const TDrawn& d : drawn)
+        if (pages.contains(d.Page)) pages[d.Page].push_back(&d);
+    ASSERT_FALSE(pages.empty());
+
+    std::vector<int> named; // regenerators named on each page
+    const QRegularExpression name(QStringLiteral("^R\\d+$"));
+    for (const auto& [page, items] : pages) {
+        named.push_back(0);
+        for (const TDrawn* t : items) {
+            if (t->Kind != TDrawnKind::Text) continue;
+            named.back() += name.match(t->Text).hasMatch() ? 1 : 0;
+            for (const TDrawn* other : items) {
+                if (other == t || !Overlap(t->Box, other->Box)) continue;
+                // A text may stand in a box, wholly; never on a wire, a choke or another text.
+                if (other->Kind == TDrawnKind::Box && other->Box.contains(t->Box)) continue;
+                if (other->Kind == TDrawnKind::Text && other < t) continue; // each pair once
+                faults.push_back(Describe(*t) + " overlaps " + Describe(*other));
+            }
+        }
+    }
+    EXPECT_EQ(std::accumulate(named.begin(), named.end(), 0), static_cast<int>(in.Regs.size()));
+    EXPECT_LE(*std::max_element(named.begin(), named.end()) - *std::min_element(named.begin(), named.end()),
+              1)
+        << "regenerators on the schematic's pages: " << ::testing::PrintToString(named);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, ReportDrawing,
+    ::testing::Values(DrawnCase{"LongTexts", [] { return LongTextChain(200); }, QPageLayout::Portrait},
+                      DrawnCase{"LongTextsAcross", [] { return LongTextChain(200); }, QPageLayout::Landscape},
+                      DrawnCase{"Typed", [] { return Typed(LongChain(200, false)); }, QPageLayout::Portrait},
+                      DrawnCase{"Thirty", [] { return Typed(LongChain(30, true)); }, QPageLayout::Portrait},
+                      DrawnCase{"Three", [] { return EqualChain(3, 100); }, QPageLayout::Portrait}),
     RowNames());
 
 struct TicksCase {

@@ -1,8 +1,9 @@
 #pragma once
 // The group of one regenerator as the schematic is designed: its eleven copies in the order they are
 // made (each drawn over the ones before it), where each lies from the group's origin X, and the order in
-// which "-" destroys them. Written from the design, apart from the table the program builds groups from,
-// so that a mistake in that table shows.
+// which "-" destroys them. The designed geometry is restated here on purpose, apart from the geometry
+// table (schematic/layout/schematic_layout.h) and the group table the program builds groups from, as an
+// independent check: a mistake in either table shows.
 #include "calc/regenerator.h"
 #include "controls/controls.h"
 #include "schematic/groups.h"

@@ -1,5 +1,6 @@
 // Regenerator groups: the eleven copies of every group, where they lie, in which order they are made
-// and destroyed, the wires, the scroll extent, and the "+" and "-" buttons.
+// and destroyed, the wires, the scroll extent, and the "+" and "-" buttons. The places are the design's,
+// restated on purpose (designed_group.h) as an independent check of the geometry table.
 #include "tests/schematic/designed_group.h"
 #include "tests/schematic/schematic_fixture.h"
 #include "tests/support/row_names.h"

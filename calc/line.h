@@ -1,0 +1,25 @@
+#pragma once
+// A surveyed line: its sections in order from one end, each with the regenerator at its far end, as a
+// survey lists them. Plain data, longer than any one chain: a feeding plan cuts it into chains that one
+// source each can feed.
+#include "calc/chain_inputs.h"
+
+#include <vector>
+
+namespace dp {
+
+// The most regenerators a line may have.
+inline constexpr int kMaxLineRegenerators = 10'000;
+
+struct TLineSection {
+    TRegInputs Reg;           // the section's resistance (or length and diameter) and the regenerator's power
+    bool LengthKnown = false; // the survey gave the section's length: Reg.RR_LEN is a distance then
+    bool operator==(const TLineSection&) const = default;
+};
+
+struct TLine {
+    std::vector<TLineSection> Sections; // Sections[i] is section and regenerator i + 1
+    bool operator==(const TLine&) const = default;
+};
+
+} // namespace dp

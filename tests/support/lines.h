@@ -1,0 +1,89 @@
+#pragma once
+// Lines for the feeding plan's tests, benchmarks and examples: surveys of the kinds a line engineer
+// meets, and one surveyed line of 200 sections made by a fixed rule.
+#include "calc/line.h"
+#include "calc/solver.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
+namespace dp::test {
+
+// A section surveyed by its length and conductor diameter: the resistance the program computes from them.
+inline TLineSection SurveyedSection(double km, double mm, double watts) {
+    TLineSection s;
+    s.Reg.RR = LineResistance(km, mm);
+    s.Reg.RR_ENT = false;
+    s.Reg.RR_LEN = km;
+    s.Reg.RR_DIA = mm;
+    s.Reg.RL_P = watts;
+    s.LengthKnown = true;
+    return s;
+}
+
+// A section whose resistance was typed in ohms.
+inline TLineSection TypedSection(int32_t ohms, double watts) {
+    TLineSection s;
+    s.Reg.RR = ohms;
+    s.Reg.RR_ENT = true;
+    s.Reg.RL_P = watts;
+    return s;
+}
+
+// A realistic survey of n sections: 1-5 km of 0.9-1.4 mm wire (one section in eight typed in ohms
+// instead), each regenerator drawing from lowWatts to highWatts.
+inline TLine RealisticLine(int n, uint64_t seed, double lowWatts = 3.0, double highWatts = 8.0) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TLine line;
+    line.Sections.reserve(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double km = 1.0 + 4.0 * unit(rng);
+        const double mm = 0.9 + 0.5 * unit(rng);
+        const double watts = lowWatts + (highWatts - lowWatts) * unit(rng);
+        if (rng() % 8 == 0) {
+            line.Sections.push_back(TypedSection(LineResistance(km, mm), watts));
+        } else {
+            line.Sections.push_back(SurveyedSection(km, mm, watts));
+        }
+    }
+    return line;
+}
+
+// A surveyed line of 200 sections of 1.2 mm wire, 501 km and 1,100 W of regenerators in all: lengths and
+// powers in tenths, spread about their means by fixed ripples, so that both sums come out exactly. The
+// powers also follow a slow wave, half a watt above the mean at both ends of the line and below it in
+// the middle, so that its first 25 regenerators need some 1,750 V.
+inline TLine SurveyedLine200() {
+    constexpr int kSections = 200;
+    int lengths[kSections];
+    int powers[kSections];
+    int lengthSum = 0;
+    int powerSum = 0;
+    for (int k = 0; k < kSections; ++k) {
+        // tenths of a km about 2.5 km, tenths of a watt about 5.5 W
+        lengths[k] = 25 + (k * 7 % 11) - 5;
+        const int wave = 5 * (std::abs(2 * k - kSections) - kSections / 2) / (kSections / 2);
+        powers[k] = 55 + (k * 5 % 9) - 4 + wave;
+        lengthSum += lengths[k];
+        powerSum += powers[k];
+    }
+    // The remainders go to the sections in turn, a tenth each.
+    for (int k = 0; lengthSum != 5010; k = (k + 1) % kSections) {
+        const int step = lengthSum < 5010 ? 1 : -1;
+        lengths[k] += step;
+        lengthSum += step;
+    }
+    for (int k = 0; powerSum != 11000; k = (k + 3) % kSections) {
+        const int step = powerSum < 11000 ? 1 : -1;
+        powers[k] += step;
+        powerSum += step;
+    }
+    TLine line;
+    for (int k = 0; k < kSections; ++k)
+        line.Sections.push_back(SurveyedSection(lengths[k] / 10.0, 1.2, powers[k] / 10.0));
+    return line;
+}
+
+} // namespace dp::test
