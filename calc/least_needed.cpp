@@ -64,7 +64,10 @@ public:
             // make theirs (flushed to zero) with slow operands: four for each power below the normal
             // range, and four for each regenerator where x is.
             work_ -= static_cast<int64_t>(13 * n_ + 16);
-            if (Underflowed()) work_ -= SlowValues(lastMid_) * kSlowOpWork + static_cast<int64_t>(n_);
+            if (Underflowed()) {
+                work_ -= SlowValues(lastMid_) * kSlowOpWork + static_cast<int64_t>(n_);
+                Underflowed(); // raised again by the look
+            }
             work_ -= 2 * 4 * (tinyPowers_ + (cell.Lo < DBL_MIN ? static_cast<int64_t>(n_) : 0)) * kSlowOpWork;
             if (work_ < 0) {
                 complete = false;
