@@ -159,8 +159,10 @@ std::string FeedingVoltagesText(const TFeedingVoltages& v) {
     }
     case TLowest::Undetermined: {
         // The verdict at the top tells whether any voltage feeds the chain at all.
-        std::string text = "Ни одно напряжение ДП до " + std::to_string(v.CheckedUpTo) +
-                           " В не питает цепочку; выше поиск слишком долог";
+        std::string text = v.CheckedUpTo >= 1
+                               ? "Ни одно напряжение ДП до " + std::to_string(v.CheckedUpTo) +
+                                     " В не питает цепочку; выше поиск слишком долог"
+                               : std::string("Наименьшее питающее напряжение ДП искать слишком долго");
         if (v.AtTop.Fed())
             return text + ", но при " + SupplyVoltage(v.Top, TCase::Prepositional, true) +
                    " питание возможно.";

@@ -277,6 +277,15 @@ const DesignCase kDesignCases[] = {
      [] { return Undetermined(Broken({.CurrentBroken = true}, 100, 0.25, 3e9)); }, 0,
      "Ни одно напряжение ДП до 134634062 В не питает цепочку; выше поиск слишком долог (при наибольшем "
      "напряжении ДП, которое можно ввести: ток источника 250 мА больше ограничения 210 мА на 40 мА)."},
+    {"UndeterminedFromTheStart",
+     [] {
+         TDesignAnswers a = Undetermined(Broken({.CurrentBroken = true}, 100, 0.25, 3e9));
+         a.Voltages.CheckedUpTo = 0;
+         return a;
+     },
+     0,
+     "Наименьшее питающее напряжение ДП искать слишком долго (при наибольшем напряжении ДП, которое можно "
+     "ввести: ток источника 250 мА больше ограничения 210 мА на 40 мА)."},
     {"NoneBeyondTheHighestVoltage",
      [] {
          TDesignAnswers a = Searched(TLowest::None);
