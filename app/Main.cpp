@@ -312,6 +312,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // The close is never vetoed: a long calculation is abandoned, the settings are written and the
     // window closes.
     runner_.Cancel();
+    // A value still being typed into the table is kept as Enter would keep it (or dropped when it is
+    // not valid), uncalculated: the settings written next hold it.
+    if (chainTable_ != nullptr) dp::RunGuarded([this] { chainTable_->TakeOpenEdit(); });
     dp::RunGuarded([this] { FormClose(this); });
     event->accept();
 }
