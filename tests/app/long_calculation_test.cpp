@@ -7,8 +7,10 @@
 #include "calc/solver.h"
 #include "controls/controls.h"
 #include "controls/event_guard.h"
+#include "settings/chain_file.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/result_labels.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QUndoStack>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -24,16 +27,20 @@
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace dp::test {
 namespace {
 
+using dp::test::PrintTo;
 using ::testing::HasSubstr;
 
-// Steps that report a quarter done and wait until released (or cancelled), then run the solver.
+// Steps that report a quarter done and wait until released (or cancelled), then run the solver (or
+// what is given instead).
 class BlockingSteps {
 public:
-    BlockingSteps() {
+    explicit BlockingSteps(TStepRunner then = [](TCalcState& s, TCalcProgress& p) { RunSteps(s, p); })
+        : then_(std::move(then)) {
         SetStepRunner([this](TCalcState& s, TCalcProgress& progress) { Run(s, progress); });
     }
     ~BlockingSteps() {
@@ -55,9 +62,10 @@ private:
                 wake_.wait_for(lock, std::chrono::milliseconds(1));
         }
         progress.ThrowIfCancelled();
-        RunSteps(s, progress);
+        then_(s, progress);
     }
 
+    const TStepRunner then_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
@@ -326,6 +334,69 @@ TEST_F(LongCalculation, CancelAtStartUpShowsTheInputsWithoutResults) {
     EditSupplyVoltage(f, 370);
     EXPECT_EQ(Shown(f), ShownInPlace(f, f.State.NowText));
 }
+
+// A chain of 200 with absurd powers opened over another: its calculation is cancelled, faults on the
+// worker, or fails there otherwise (out of memory). Each time the open is one step that Ctrl+Z takes
+// back, the caption names the file, and a cancelled run shows the new inputs, a power that cannot be
+// rounded as "?" (as the table does).
+struct AbsurdChainCase {
+    const char* name;
+    bool cancel;      // else the steps run
+    bool outOfMemory; // the steps fail for want of memory instead
+    const char* error;
+};
+
+class AbsurdChainOpened : public LongCalculation, public ::testing::WithParamInterface<AbsurdChainCase> {};
+
+TEST_P(AbsurdChainOpened, IsOneStepWithTheCaptionAndTheInputsShown) {
+    const AbsurdChainCase& c = GetParam();
+    TForm1& f = StartBroken();
+    std::vector<std::string> errors;
+    SetErrorReporter([&](const std::string& message) { errors.push_back(message); });
+    const TChainInputs before = f.Inputs();
+    TChainInputs chain;
+    chain.U_RP = 100000;
+    chain.Regs.resize(MaxRegs);
+    for (size_t i = 4; i < chain.Regs.size(); i += 50) chain.Regs[i].RL_P = 1e100;
+    const QString path = InFolder(QStringLiteral("absurd.dpchain"));
+    ASSERT_FALSE(WriteChainFile(path.toStdString(), chain));
+    BlockingSteps steps(c.outOfMemory
+                            ? TStepRunner([](TCalcState&, TCalcProgress&) { throw std::bad_alloc(); })
+                            : TStepRunner([](TCalcState& s, TCalcProgress& p) { RunSteps(s, p); }));
+    dialogs_->ExpectShowModal([&](QDialog& d) {
+        if (c.cancel) {
+            Progress(d).CancelButton()->click();
+        } else {
+            steps.Release();
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+        }
+    });
+
+    RunGuarded([&] { f.OpenChainFile(path); });
+    EXPECT_EQ(errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+    EXPECT_EQ(f.Inputs(), chain);
+    ASSERT_EQ(f.UndoStack()->count(), 1);
+    EXPECT_EQ(f.UndoStack()->text(0), QStringLiteral("Открытие цепочки «absurd.dpchain»"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Расчет токов ДП — absurd.dpchain[*]"));
+    if (c.cancel) {
+        EXPECT_EQ(f.State.Regs[5].LabRL_P->Caption(), QStringLiteral("R5\r? Вт"));
+        EXPECT_EQ(f.State.Regs[6].LabRL_P->Caption(), QStringLiteral("R6\r5,5 Вт"));
+        EXPECT_EQ(f.LabRP_U->Caption(), QStringLiteral("Uдп = 100000"));
+    }
+
+    errors.clear();
+    RunGuarded([&] { f.EditUndo(&f); });
+    EXPECT_EQ(f.Inputs(), before);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    SetErrorReporter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AbsurdChainOpened,
+                         ::testing::Values(AbsurdChainCase{"Cancelled", true, false, nullptr},
+                                           AbsurdChainCase{"Faulted", false, false,
+                                                           "Invalid floating point operation"},
+                                           AbsurdChainCase{"OutOfMemory", false, true, "std::bad_alloc"}),
+                         dp::test::RowNames());
 
 // Closing the window, or a termination signal, during a long calculation: the run is abandoned and
 // the settings are written with the input just edited.
