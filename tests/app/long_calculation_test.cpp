@@ -35,6 +35,10 @@ namespace {
 using dp::test::PrintTo;
 using ::testing::HasSubstr;
 
+// How long a run, a tick of the clock or a window closing is waited for: what a sanitizer build on a
+// machine loaded several times over may need; a run that works ends the wait much sooner.
+constexpr int kLongWaitMs = 60000;
+
 // Steps that report a quarter done and wait until released (or cancelled), then run the solver (or
 // what is given instead).
 class BlockingSteps {
@@ -169,15 +173,16 @@ TEST_F(LongCalculation, RunsBehindAProgressWindowWhileTheClockTicksAndShowsWhatI
         EXPECT_EQ(p.windowTitle(), QStringLiteral("Расчет ДП"));
         EXPECT_EQ(p.Text()->text(), QStringLiteral("Идёт расчёт…"));
         EXPECT_EQ(p.CancelButton()->text(), QStringLiteral("Отмена"));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return p.Detail()->text().contains(QStringLiteral("25 %")); }))
+        EXPECT_TRUE(ProcessEventsUntil([&] { return p.Detail()->text().contains(QStringLiteral("25 %")); },
+                                       kLongWaitMs))
             << p.Detail()->text().toStdString();
         EXPECT_EQ(p.Bar()->value(), 250);
         // The clock goes on while the steps run; nothing of the run is shown yet.
         f.State.NowText = "stale";
-        EXPECT_TRUE(ProcessEventsUntil([&] { return f.State.NowText != "stale"; }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return f.State.NowText != "stale"; }, kLongWaitMs));
         EXPECT_EQ(Shown(f), before);
         steps.Release();
-        EXPECT_TRUE(ProcessEventsUntil([&] { return !p.isVisible(); }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !p.isVisible(); }, kLongWaitMs));
         EXPECT_EQ(p.result(), QDialog::Accepted);
     });
     EditSupplyVoltage(f, 1000000);
@@ -209,11 +214,17 @@ TEST_F(LongCalculation, ACalculationOfMoreUpdatesThanInPlaceMayMakeRunsBehindThe
     ASSERT_LT(literalUpdates(volts), kInPlaceRecordUpdates + 20 * n);
 
     // The steps of a calculation behind the progress window run on the worker, through the runner
-    // installed for it (the progress window itself only shows if they take a while).
+    // installed for it; held there until the progress window shows (which a run only needs when it
+    // takes a while), they go on and the window closes.
     std::atomic<int> onWorker = 0;
-    SetStepRunner([&](TCalcState& s, TCalcProgress& progress) {
+    BlockingSteps steps([&](TCalcState& s, TCalcProgress& progress) {
         ++onWorker;
         RunSteps(s, progress);
+    });
+    dialogs_->ExpectShowModal([&](QDialog& d) {
+        steps.Release();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     EditSupplyVoltage(f, volts);
     EXPECT_EQ(onWorker, 1) << volts << " V were calculated in place";
@@ -368,7 +379,7 @@ TEST_P(AbsurdChainOpened, IsOneStepWithTheCaptionAndTheInputsShown) {
             Progress(d).CancelButton()->click();
         } else {
             steps.Release();
-            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
         }
     });
 
@@ -411,7 +422,7 @@ TEST_F(LongCalculation, CloseOrSignalDuringTheRunCancelsItAndWritesTheSettings) 
                 ASSERT_EQ(std::raise(SIGTERM), 0);
             else
                 f.close();
-            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
             EXPECT_EQ(d.result(), QDialog::Rejected);
         });
         EditSupplyVoltage(f, 2000000);
@@ -429,7 +440,7 @@ TEST_F(LongCalculation, SignalDuringTheStartUpCalculationClosesTheWindow) {
     BlockingSteps steps;
     dialogs_->ExpectShowModal([&](QDialog& d) {
         ASSERT_EQ(std::raise(SIGTERM), 0);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
     });
     TForm1& f = Start();
     EXPECT_TRUE(f.Closed());
