@@ -291,29 +291,43 @@ void TForm1::ChangeInputs(const dp::TChainInputs& after, const QString& text) {
     } else {
         undoStack_->push(new dp::TInputsStep(*this, committed_, after, text, false)); // applies it
     }
-    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
+    ThrowStepFault();
 }
 
 void TForm1::ShowInputs(const dp::TChainInputs& inputs) {
-    ApplyInputs(inputs);
-    committed_ = inputs;
-    stepError_ = CalculateAndPaint();
+    // Runs inside the undo stack, which an exception must not leave: the step would be lost half made
+    // (the inputs applied, no step pushed, nothing told of the change).
+    try {
+        ApplyInputs(inputs);
+        committed_ = inputs;
+        if (const std::string error = CalculateAndPaint(); !error.empty())
+            stepFault_ = std::make_exception_ptr(dp::EMathError(error));
+    } catch (...) {
+        stepFault_ = std::current_exception();
+    }
+}
+
+void TForm1::ThrowStepFault() {
+    if (std::exception_ptr fault = std::exchange(stepFault_, nullptr)) std::rethrow_exception(fault);
 }
 
 void TForm1::EditUndo(QObject*) {
     undoStack_->undo();
-    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
+    ThrowStepFault();
 }
 
 void TForm1::EditRedo(QObject*) {
     undoStack_->redo();
-    if (std::string error = std::exchange(stepError_, {}); !error.empty()) throw dp::EMathError(error);
+    ThrowStepFault();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // The close is never vetoed: a long calculation is abandoned, the settings are written and the
     // window closes.
     runner_.Cancel();
+    // A value still being typed into the table is kept as Enter would keep it (or dropped when it is
+    // not valid), uncalculated: the settings written next hold it.
+    if (chainTable_ != nullptr) dp::RunGuarded([this] { chainTable_->TakeOpenEdit(); });
     dp::RunGuarded([this] { FormClose(this); });
     event->accept();
 }

@@ -42,6 +42,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -156,8 +157,9 @@ public:
     void RecordUncalculatedEdit(const QString& text);
     // One step to the given inputs (a chain opened, a table's paste): applied and calculated.
     void ChangeInputs(const dp::TChainInputs& after, const QString& text);
-    // Applies the inputs and calculates them, for a step undone or redone: a fault is kept for the
-    // handler that asked and thrown there, since nothing may be thrown inside the undo stack.
+    // Applies the inputs and calculates them, for a step undone or redone: a fault (or any other
+    // failure) is kept for the handler that asked and thrown there, since nothing may be thrown inside
+    // the undo stack.
     void ShowInputs(const dp::TChainInputs& inputs);
     void EditUndo(QObject* Sender);
     void EditRedo(QObject* Sender);
@@ -392,12 +394,14 @@ private:
     // Runs the calculation (its steps on the worker when they may take long) and paints its results,
     // or a cancelled one's; returns the error of a calculation that faulted, else an empty text.
     std::string CalculateAndPaint();
+    // Throws what failed in the last step the undo stack ran, if anything did.
+    void ThrowStepFault();
 
     dp::TCalculationRunner runner_{this};
     std::optional<dp::TResults> shown_; // what the window shows; none before the first painting
     QUndoStack* undoStack_ = nullptr;
     dp::TChainInputs committed_;           // the inputs the window last calculated or recorded as a step
-    std::string stepError_;                // the fault of a calculation that an undo or redo ran
+    std::exception_ptr stepFault_;         // what failed in a step applied, undone or redone (ShowInputs)
     bool applyingInputs_ = false;          // ApplyInputs selects radio buttons: no recalculation then
     QSize pendingOuter_;                   // outer size asked for and not yet confirmed with a known frame
     QSize requestedClient_;                // the client size this window last asked for

@@ -41,6 +41,11 @@ void TForm1::ChainTableKey(QObject*) {
             .ChangeInputs = [this](const dp::TChainInputs& after,
                                    const QString& text) { ChangeInputs(after, text); },
             .ShowRegenerator = [this](int n) { ScrollToGroup(n); },
+            .StoreInputs =
+                [this](const dp::TChainInputs& after, const QString& text) {
+                    ApplyInputs(after);
+                    RecordUncalculatedEdit(text);
+                },
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
         };

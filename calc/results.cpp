@@ -26,8 +26,11 @@ std::string LengthText(const TRegenerator& r) {
                     : FormatGeneral(r.RR_LEN) + " км " + FormatGeneral(r.RR_DIA) + " мм";
 }
 // Two lines on the label: the name above the power.
+std::string NameAndPower(int index, const std::string& power) {
+    return "R" + std::to_string(index) + "\r" + power + " Вт";
+}
 std::string NameAndPowerText(int index, const TRegenerator& r) {
-    return "R" + std::to_string(index) + "\r" + RoundToStr(1, r.RL_P) + " Вт";
+    return NameAndPower(index, RoundToStr(1, r.RL_P));
 }
 std::string SupplyVoltageText(const TCalcState& s) {
     return "Uдп = " + std::to_string(s.U_RP);
@@ -195,7 +198,14 @@ TResults CancelledOver(const TCalcState& s, const TResults* shown) {
         for (const TRegLabel l : {TRegLabel::LabR_UI, TRegLabel::LabRL_I, TRegLabel::LabRL_U})
             if (!g[l])
                 g[l] = l == TRegLabel::LabR_UI ? "? В, ? мА" : l == TRegLabel::LabRL_I ? "? мА" : "? В";
-        g[TRegLabel::LabRL_P] = NameAndPowerText(i, r);
+        // A power the rounding cannot take shows as unknown, as in the table: painting a cancelled run
+        // never faults.
+        std::string power = "?";
+        try {
+            power = RoundToStr(1, r.RL_P);
+        } catch (const EMathError&) {
+        }
+        g[TRegLabel::LabRL_P] = NameAndPower(i, power);
     }
     out.Cancelled = true;
     out.LogCleared = false;

@@ -98,7 +98,8 @@ TResults PaintedOver(const TResults& shown, const TResults& painted);
 
 // After a cancelled calculation, over the results shown (nothing yet when shown is null): the texts
 // of the inputs (U_RP, every regenerator's resistance, length and diameter, name and power) show the
-// inputs as they are now, so that an edit stays in view; the results stay those shown before. The
+// inputs as they are now, so that an edit stays in view (a power too large to round shows as "?");
+// the results stay those shown before. The
 // result texts of the groups that no calculation has written (added since) show question marks, and
 // so do the source's when nothing was shown yet: then no label is red and the notice is hidden. One
 // log line says so.

@@ -130,6 +130,15 @@ protected:
         const QModelIndex below = model()->index(currentIndex().row() + 1, currentIndex().column());
         if (below.isValid()) setCurrentIndex(below);
     }
+
+public:
+    // The editor open on the current cell, if any.
+    QWidget* OpenEditor() const { return state() == EditingState ? indexWidget(currentIndex()) : nullptr; }
+    // Closes the open editor without handing its text to the model: it no longer writes into the
+    // model when it loses the focus or is destroyed.
+    void DropOpenEditor() {
+        if (QWidget* editor = OpenEditor()) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 };
 
 // "строка", "строки" or "строк" after the count n.
@@ -155,6 +164,12 @@ QStringList InputCsvNames() {
     return names;
 }
 
+// The undo step of a value typed into a cell.
+QString CellStepText(TCell cell) {
+    return Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") +
+           ColumnWords(cell.Column);
+}
+
 QString CellName(int row, TColumn column) {
     return QStringLiteral("R") + QString::number(row + 1) + Words(", «") + ColumnHeading(column) + Words("»");
 }
@@ -178,7 +193,14 @@ TChainTableWindow::TChainTableWindow(TChainTableLink link, QWidget* parent)
     resize(size);
 }
 
-TChainTableWindow::~TChainTableWindow() = default;
+TChainTableWindow::~TChainTableWindow() {
+    // The parts go after this window's members and while the main window may be going too: an editor
+    // or a field that loses the focus as it is destroyed must reach neither.
+    model_->OnEdit = nullptr;
+    static_cast<TTableView*>(view_)->DropOpenEditor();
+    supplyEdit_->disconnect(this);
+    view_->selectionModel()->disconnect(this);
+}
 
 void TChainTableWindow::CreateParts() {
     auto* layout = new QVBoxLayout(this);
@@ -628,9 +650,7 @@ void TChainTableWindow::EditCellText(TCell cell, const QString& text) {
         SetStatus(CellName(cell.Row, cell.Column) + Words(": ") + value + Words(", без изменений."));
         return;
     }
-    const QString step =
-        Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") + ColumnWords(cell.Column);
-    Apply(change, step, CellName(cell.Row, cell.Column) + Words(": ") + value);
+    Apply(change, CellStepText(cell), CellName(cell.Row, cell.Column) + Words(": ") + value);
 }
 
 void TChainTableWindow::FillSelection(const QString& text) {
@@ -781,6 +801,31 @@ void TChainTableWindow::EditSupplyVoltage(const QString& text) {
     change.After = before;
     change.After.U_RP = u;
     Apply(change, Words("Напряжение ДП"), Words("Напряжение ДП: ") + QString::number(u) + Words(" В"));
+}
+
+void TChainTableWindow::TakeOpenEdit() {
+    auto* view = static_cast<TTableView*>(view_);
+    if (QWidget* editor = view->OpenEditor()) {
+        const QModelIndex index = view->currentIndex();
+        const QString text = EditorText(editor);
+        view->DropOpenEditor();
+        const TCell cell{index.row(), static_cast<TColumn>(index.column())};
+        const TTableChange change = EditCell(link_.Inputs(), cell, text);
+        if (change.Refused.empty() && change.After != link_.Inputs() && link_.StoreInputs)
+            link_.StoreInputs(change.After, CellStepText(cell));
+    }
+    if (supplyEdit_->isModified()) {
+        TChainInputs after = link_.Inputs();
+        int32_t u = after.U_RP;
+        if (TryStrToInt(supplyEdit_->text().trimmed().toStdString(), u) && u != after.U_RP &&
+            link_.StoreInputs) {
+            after.U_RP = u;
+            link_.StoreInputs(after, Words("Напряжение ДП"));
+        }
+        // The field loses the focus as the window goes: nothing is left for it to enter then.
+        supplyEdit_->setText(QString::number(link_.Inputs().U_RP));
+        supplyEdit_->setModified(false);
+    }
 }
 
 void TChainTableWindow::CopySelection(bool withHeaders) {

@@ -41,6 +41,8 @@ struct TChainTableLink {
     std::function<void(const TChainInputs& after, const QString& stepText)> ChangeInputs;
     // Scrolls the schematic to regenerator n's group (1..); the focus stays where it is.
     std::function<void(int n)> ShowRegenerator;
+    // One step to these inputs without a calculation, as the program ends: applied, nothing painted.
+    std::function<void(const TChainInputs& after, const QString& stepText)> StoreInputs;
     // Undo and redo of the inputs; they throw as ChangeInputs does.
     std::function<void()> Undo;
     std::function<void()> Redo;
@@ -58,6 +60,10 @@ public:
     void ResultsPainted();
     // The inputs may have changed without a painting: the rows follow when they did.
     void InputsChanged();
+    // The program is ending: a value typed into a cell or the supply voltage field and not yet entered
+    // is taken as Enter would take it, but stored without a calculation (StoreInputs), when it is
+    // valid; otherwise it is dropped. Nothing is shown and nothing waits.
+    void TakeOpenEdit();
     // Makes regenerator n's row (1..) the selected one and shows it, without scrolling the schematic.
     void SelectRegenerator(int n);
 

@@ -7,8 +7,10 @@
 #include "calc/solver.h"
 #include "controls/controls.h"
 #include "controls/event_guard.h"
+#include "settings/chain_file.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/result_labels.h"
+#include "tests/support/row_names.h"
 #include "util/math_errors.h"
 
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QUndoStack>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -24,16 +27,24 @@
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace dp::test {
 namespace {
 
+using dp::test::PrintTo;
 using ::testing::HasSubstr;
 
-// Steps that report a quarter done and wait until released (or cancelled), then run the solver.
+// How long a run, a tick of the clock or a window closing is waited for: what a sanitizer build on a
+// machine loaded several times over may need; a run that works ends the wait much sooner.
+constexpr int kLongWaitMs = 60000;
+
+// Steps that report a quarter done and wait until released (or cancelled), then run the solver (or
+// what is given instead).
 class BlockingSteps {
 public:
-    BlockingSteps() {
+    explicit BlockingSteps(TStepRunner then = [](TCalcState& s, TCalcProgress& p) { RunSteps(s, p); })
+        : then_(std::move(then)) {
         SetStepRunner([this](TCalcState& s, TCalcProgress& progress) { Run(s, progress); });
     }
     ~BlockingSteps() {
@@ -55,9 +66,10 @@ private:
                 wake_.wait_for(lock, std::chrono::milliseconds(1));
         }
         progress.ThrowIfCancelled();
-        RunSteps(s, progress);
+        then_(s, progress);
     }
 
+    const TStepRunner then_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool released_ = false;
@@ -161,15 +173,16 @@ TEST_F(LongCalculation, RunsBehindAProgressWindowWhileTheClockTicksAndShowsWhatI
         EXPECT_EQ(p.windowTitle(), QStringLiteral("Расчет ДП"));
         EXPECT_EQ(p.Text()->text(), QStringLiteral("Идёт расчёт…"));
         EXPECT_EQ(p.CancelButton()->text(), QStringLiteral("Отмена"));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return p.Detail()->text().contains(QStringLiteral("25 %")); }))
+        EXPECT_TRUE(ProcessEventsUntil([&] { return p.Detail()->text().contains(QStringLiteral("25 %")); },
+                                       kLongWaitMs))
             << p.Detail()->text().toStdString();
         EXPECT_EQ(p.Bar()->value(), 250);
         // The clock goes on while the steps run; nothing of the run is shown yet.
         f.State.NowText = "stale";
-        EXPECT_TRUE(ProcessEventsUntil([&] { return f.State.NowText != "stale"; }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return f.State.NowText != "stale"; }, kLongWaitMs));
         EXPECT_EQ(Shown(f), before);
         steps.Release();
-        EXPECT_TRUE(ProcessEventsUntil([&] { return !p.isVisible(); }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !p.isVisible(); }, kLongWaitMs));
         EXPECT_EQ(p.result(), QDialog::Accepted);
     });
     EditSupplyVoltage(f, 1000000);
@@ -201,11 +214,17 @@ TEST_F(LongCalculation, ACalculationOfMoreUpdatesThanInPlaceMayMakeRunsBehindThe
     ASSERT_LT(literalUpdates(volts), kInPlaceRecordUpdates + 20 * n);
 
     // The steps of a calculation behind the progress window run on the worker, through the runner
-    // installed for it (the progress window itself only shows if they take a while).
+    // installed for it; held there until the progress window shows (which a run only needs when it
+    // takes a while), they go on and the window closes.
     std::atomic<int> onWorker = 0;
-    SetStepRunner([&](TCalcState& s, TCalcProgress& progress) {
+    BlockingSteps steps([&](TCalcState& s, TCalcProgress& progress) {
         ++onWorker;
         RunSteps(s, progress);
+    });
+    dialogs_->ExpectShowModal([&](QDialog& d) {
+        steps.Release();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
+        EXPECT_EQ(d.result(), QDialog::Accepted);
     });
     EditSupplyVoltage(f, volts);
     EXPECT_EQ(onWorker, 1) << volts << " V were calculated in place";
@@ -327,6 +346,69 @@ TEST_F(LongCalculation, CancelAtStartUpShowsTheInputsWithoutResults) {
     EXPECT_EQ(Shown(f), ShownInPlace(f, f.State.NowText));
 }
 
+// A chain of 200 with absurd powers opened over another: its calculation is cancelled, faults on the
+// worker, or fails there otherwise (out of memory). Each time the open is one step that Ctrl+Z takes
+// back, the caption names the file, and a cancelled run shows the new inputs, a power that cannot be
+// rounded as "?" (as the table does).
+struct AbsurdChainCase {
+    const char* name;
+    bool cancel;      // else the steps run
+    bool outOfMemory; // the steps fail for want of memory instead
+    const char* error;
+};
+
+class AbsurdChainOpened : public LongCalculation, public ::testing::WithParamInterface<AbsurdChainCase> {};
+
+TEST_P(AbsurdChainOpened, IsOneStepWithTheCaptionAndTheInputsShown) {
+    const AbsurdChainCase& c = GetParam();
+    TForm1& f = StartBroken();
+    std::vector<std::string> errors;
+    SetErrorReporter([&](const std::string& message) { errors.push_back(message); });
+    const TChainInputs before = f.Inputs();
+    TChainInputs chain;
+    chain.U_RP = 100000;
+    chain.Regs.resize(MaxRegs);
+    for (size_t i = 4; i < chain.Regs.size(); i += 50) chain.Regs[i].RL_P = 1e100;
+    const QString path = InFolder(QStringLiteral("absurd.dpchain"));
+    ASSERT_FALSE(WriteChainFile(path.toStdString(), chain));
+    BlockingSteps steps(c.outOfMemory
+                            ? TStepRunner([](TCalcState&, TCalcProgress&) { throw std::bad_alloc(); })
+                            : TStepRunner([](TCalcState& s, TCalcProgress& p) { RunSteps(s, p); }));
+    dialogs_->ExpectShowModal([&](QDialog& d) {
+        if (c.cancel) {
+            Progress(d).CancelButton()->click();
+        } else {
+            steps.Release();
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
+        }
+    });
+
+    RunGuarded([&] { f.OpenChainFile(path); });
+    EXPECT_EQ(errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+    EXPECT_EQ(f.Inputs(), chain);
+    ASSERT_EQ(f.UndoStack()->count(), 1);
+    EXPECT_EQ(f.UndoStack()->text(0), QStringLiteral("Открытие цепочки «absurd.dpchain»"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Расчет токов ДП — absurd.dpchain[*]"));
+    if (c.cancel) {
+        EXPECT_EQ(f.State.Regs[5].LabRL_P->Caption(), QStringLiteral("R5\r? Вт"));
+        EXPECT_EQ(f.State.Regs[6].LabRL_P->Caption(), QStringLiteral("R6\r5,5 Вт"));
+        EXPECT_EQ(f.LabRP_U->Caption(), QStringLiteral("Uдп = 100000"));
+    }
+
+    errors.clear();
+    RunGuarded([&] { f.EditUndo(&f); });
+    EXPECT_EQ(f.Inputs(), before);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    SetErrorReporter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AbsurdChainOpened,
+                         ::testing::Values(AbsurdChainCase{"Cancelled", true, false, nullptr},
+                                           AbsurdChainCase{"Faulted", false, false,
+                                                           "Invalid floating point operation"},
+                                           AbsurdChainCase{"OutOfMemory", false, true, "std::bad_alloc"}),
+                         dp::test::RowNames());
+
 // Closing the window, or a termination signal, during a long calculation: the run is abandoned and
 // the settings are written with the input just edited.
 TEST_F(LongCalculation, CloseOrSignalDuringTheRunCancelsItAndWritesTheSettings) {
@@ -340,7 +422,7 @@ TEST_F(LongCalculation, CloseOrSignalDuringTheRunCancelsItAndWritesTheSettings) 
                 ASSERT_EQ(std::raise(SIGTERM), 0);
             else
                 f.close();
-            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+            EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
             EXPECT_EQ(d.result(), QDialog::Rejected);
         });
         EditSupplyVoltage(f, 2000000);
@@ -358,7 +440,7 @@ TEST_F(LongCalculation, SignalDuringTheStartUpCalculationClosesTheWindow) {
     BlockingSteps steps;
     dialogs_->ExpectShowModal([&](QDialog& d) {
         ASSERT_EQ(std::raise(SIGTERM), 0);
-        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
     });
     TForm1& f = Start();
     EXPECT_TRUE(f.Closed());

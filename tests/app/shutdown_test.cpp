@@ -3,14 +3,21 @@
 // SIGTERM, SIGINT and SIGHUP, and the write before the toolkit's exit for a lost Wayland connection
 // (the message that announces it, and the one run for all the threads that give it).
 #include "app/shutdown.h"
+#include "controls/event_guard.h"
+#include "table/chain_table_model.h"
+#include "table/chain_table_window.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/row_names.h"
 #include "util/uStrUtils.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTableView>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include <atomic>
@@ -49,6 +56,71 @@ TEST_F(SettingsTest, SignalsCloseTheWindowAndWriteOnce) {
     f.SaveSettingsOnce(); // what leaving the message loop does
     EXPECT_EQ(ReadIni(), kMarker);
 }
+
+// A termination signal while a value is being typed into the chain table (no Enter yet): a value
+// that is valid is taken as Enter takes it and written with the settings, one that is not is dropped;
+// either way silently, with no message to wait for, and the windows go without a call into either
+// of them once they are on their way out. The same windows destroyed after the message loop was left
+// by another road (which writes the settings and closes nothing) drop the value as silently.
+struct OpenEditCase {
+    const char* name;
+    bool supplyField; // the supply voltage field above the rows, else R1's resistance cell
+    const char* typed;
+    bool signal;         // ended by SIGTERM, else the settings written and the windows destroyed
+    const char* written; // what the settings hold after the end
+};
+
+class SignalWithAnOpenEdit : public SettingsTest, public ::testing::WithParamInterface<OpenEditCase> {};
+
+TEST_P(SignalWithAnOpenEdit, TakesAValidValueSilentlyAndEnds) {
+    const OpenEditCase& c = GetParam();
+    std::vector<std::string> errors;
+    SetErrorReporter([&](const std::string& message) { errors.push_back(message); });
+    InstallShutdownHandlers(MainWindowShutdownActions());
+    WriteIni("[COMMON]\nU_RP=420\nNumRegs=2\n");
+    TForm1& f = Start();
+    f.show();
+    f.ChainTableKey(&f);
+    TChainTableWindow& table = *f.ChainTable();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QApplication::setActiveWindow(&table);
+    if (c.supplyField) {
+        table.SupplyVoltageEdit().setFocus();
+        table.SupplyVoltageEdit().selectAll();
+        QTest::keyClicks(&table.SupplyVoltageEdit(), QString::fromUtf8(c.typed));
+    } else {
+        table.View().setCurrentIndex(table.Model().index(0, static_cast<int>(TColumn::Resistance)));
+        table.View().edit(table.View().currentIndex());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no editor took the focus";
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+    }
+
+    if (c.signal) {
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !f.isVisible(); }));
+    } else {
+        f.SaveSettingsOnce(); // what leaving the message loop does
+    }
+    form_.reset(); // as the program does once its message loop has ended
+    EXPECT_THAT(ReadIni(), HasSubstr(c.written));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(dialogs_->Messages().empty()) << dialogs_->Messages().front().text.toStdString();
+    EXPECT_TRUE(dialogs_->ShownModally().empty());
+    SetErrorReporter({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SignalWithAnOpenEdit,
+    ::testing::Values(OpenEditCase{"ValidResistance", false, "12", true, "[REG1]\nRR_ENT=1\nRR=12\n"},
+                      OpenEditCase{"InvalidResistance", false, "12x", true, "[REG1]\nRR_ENT=1\nRR=256\n"},
+                      OpenEditCase{"ValidSupplyVoltage", true, "450", true, "[COMMON]\nU_RP=450\n"},
+                      OpenEditCase{"InvalidSupplyVoltage", true, "4x", true, "[COMMON]\nU_RP=420\n"},
+                      OpenEditCase{"ResistanceAfterTheLoop", false, "12", false,
+                                   "[REG1]\nRR_ENT=1\nRR=256\n"},
+                      OpenEditCase{"SupplyVoltageAfterTheLoop", true, "450", false, "[COMMON]\nU_RP=420\n"}),
+    dp::test::RowNames());
 
 // The session manager asks for the data (at the end of the session, or at a checkpoint after which
 // the user carries on): the current state is written, and the same state is never written again.

@@ -5,13 +5,17 @@
 // depends on the seed alone; only where the kill cuts it is left to chance.
 //
 // Standard output gets "ready <chain>" once the window has started and "edit <n> <chain>" after each
-// edit, flushed at once: the chain as the settings store it (the window's keys aside).
+// edit, flushed at once: the chain as the settings store it (the window's keys aside). After an edit,
+// when the chain that a start would restore has changed since the last such line (the program wrote
+// its recovery file, or removed it when the state was the stored one again), "written <chain>"
+// follows; "written-unreadable" when the file is one a start would not restore from.
 //
 // Usage: recovery_editor SETTINGS SEED   (the state folder from XDG_STATE_HOME, as the program's)
 #include "app/Main.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
 #include "settings/app_settings.h"
+#include "settings/recovery.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
@@ -70,10 +74,10 @@ private:
     }
 };
 
-std::string ChainText(const TForm1& form) {
+std::string ChainText(const dp::TChainInputs& chain) {
     std::string text;
     dp::TSettingsRecord record;
-    record.Chain = form.Inputs();
+    record.Chain = chain;
     for (const dp::TSetting& s : dp::SettingsToWrite(record, false))
         text += s.section + '/' + s.key + '=' + s.value + ';';
     return text;
@@ -81,10 +85,12 @@ std::string ChainText(const TForm1& form) {
 
 class TEditor {
 public:
-    TEditor(TForm1& form, TAnswers& answers, uint64_t seed) : form_(form), answers_(answers), random_(seed) {}
+    TEditor(TForm1& form, TAnswers& answers, uint64_t seed)
+        : form_(form), answers_(answers), random_(seed), start_(form.SettingsRecord()),
+          recoverable_(ChainText(form.Inputs())) {}
 
     void Start() {
-        std::printf("ready %s\n", ChainText(form_).c_str());
+        std::printf("ready %s\n", recoverable_.c_str());
         std::fflush(stdout);
         Next();
     }
@@ -96,10 +102,32 @@ private:
     void Next() {
         QTimer::singleShot(20 + Pick(61), &form_, [this] {
             Edit();
-            std::printf("edit %d %s\n", ++edits_, ChainText(form_).c_str());
+            std::printf("edit %d %s\n", ++edits_, ChainText(form_.Inputs()).c_str());
+            ReportRecoverable();
             std::fflush(stdout);
             Next();
         });
+    }
+
+    // What a start would restore now: the recovery file's chain, or the settings' (the ready chain)
+    // while there is none. Its writes run on this thread, so it is never read half written.
+    void ReportRecoverable() {
+        const dp::TRecovery recovery = dp::FindRecovery(start_);
+        std::string now;
+        switch (recovery.Kind) {
+        case dp::TRecovery::TKind::Found:
+            now = ChainText(recovery.Record.Chain);
+            break;
+        case dp::TRecovery::TKind::None:
+            now = ChainText(start_.Chain);
+            break;
+        default:
+            std::printf("written-unreadable\n");
+            return;
+        }
+        if (now == recoverable_) return;
+        recoverable_ = now;
+        std::printf("written %s\n", now.c_str());
     }
 
     void Edit() {
@@ -149,6 +177,8 @@ private:
     TForm1& form_;
     TAnswers& answers_;
     std::mt19937_64 random_;
+    const dp::TSettingsRecord start_; // as the start read it from the settings
+    std::string recoverable_;         // the chain last reported as a start would restore it
     int edits_ = 0;
 };
 
