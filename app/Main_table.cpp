@@ -13,8 +13,10 @@
 #include "schematic/groups.h"
 #include "table/chain_table_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 #include <QUndoStack>
 
@@ -43,10 +45,20 @@ void TForm1::ChainTableKey(QObject*) {
             .ShowRegenerator = [this](int n) { ScrollToGroup(n); },
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
+            .SetLowestSupply = [this] { RunFromTable(&TForm1::LowestSupplyClick, this); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
-        // Beside the schematic where the screen has room, and never partly off the screen.
-        dp::PlaceBesideOwner(*chainTable_, *this);
+        ShareActionsWithTable();
+        if (const QAction* lowest = ActionNamed(QStringLiteral("Наименьшее напряжение ДП")))
+            chainTable_->LowestSupplyButton().setToolTip(
+                QStringLiteral("Напряжение ДП — наименьшее, при котором цепочка питается (") +
+                lowest->shortcut().toString(QKeySequence::NativeText) + u')');
+        // Beside the schematic, neither covering the other where the screen has room for both (the
+        // main window moves along as little as that needs), and never partly off the screen.
+        dp::PlaceSideBySide(*chainTable_, *this, chainTable_->LeastWidth(), [this](QPoint outer) {
+            SetLeft(outer.x());
+            SetTop(outer.y());
+        });
         connect(this, &TForm1::ResultsPainted, chainTable_, &dp::TChainTableWindow::ResultsPainted);
         // A step stored without a calculation changes the inputs and paints nothing.
         connect(undoStack_, &QUndoStack::indexChanged, chainTable_, &dp::TChainTableWindow::InputsChanged);
