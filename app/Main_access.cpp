@@ -282,7 +282,7 @@ void TForm1::ShareActionsWithTable() {
                     [this, handler, sender] { RunFromTable(handler, sender); });
             shared.Actions.append(proxy);
         }
-        groups.push_back(std::move(shared));
+        if (!shared.Actions.isEmpty()) groups.push_back(std::move(shared));
     }
     chainTable_->ShareActions(groups);
 }

@@ -39,5 +39,6 @@ void TForm1::LowestSupplyClick(QObject*) {
     dp::TChainInputs after = before;
     after.U_RP = found.Lowest;
     ChangeInputs(after, QStringLiteral("Наименьшее напряжение ДП"));
-    SayDone(QStringLiteral("Напряжение ДП: ") + volts + QStringLiteral(" — наименьшее, при котором цепочка питается."));
+    SayDone(QStringLiteral("Напряжение ДП: ") + volts +
+            QStringLiteral(" — наименьшее, при котором цепочка питается."));
 }

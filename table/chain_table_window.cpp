@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -353,6 +354,7 @@ struct TChainTableWindow::TActionRow {
     QList<QKeySequence> (*Keys)();
     bool OfView;
     void (TChainTableWindow::*Run)();
+    bool InMenu = true;
 };
 
 const std::vector<TChainTableWindow::TActionRow>& TChainTableWindow::ActionRows() {
@@ -387,6 +389,12 @@ const std::vector<TChainTableWindow::TActionRow>& TChainTableWindow::ActionRows(
          false, &TChainTableWindow::RedoStep},
         {"За&крыть таблицу", [] { return QList<K>{K(Qt::CTRL | Qt::Key_W)}; }, false,
          &TChainTableWindow::CloseTable},
+        // Not in the menu it opens: the keys the main window opens its menu with.
+        {"Открыть меню таблицы",
+         [] {
+             return QList<K>{K(Qt::Key_Menu), K(Qt::SHIFT | Qt::Key_F10), K(Qt::Key_F10)};
+         },
+         false, &TChainTableWindow::OpenMenu, false},
     };
     return rows;
 }
@@ -423,8 +431,8 @@ void TChainTableWindow::CreateActions() {
         action->setShortcutContext(row.OfView ? Qt::WidgetShortcut : Qt::WindowShortcut);
         const auto run = row.Run;
         connect(action, &QAction::triggered, this, [this, run] { Guarded([&] { (this->*run)(); }); });
-        view_->addAction(action);
-        if (!row.OfView) addAction(action);
+        if (row.InMenu) view_->addAction(action);
+        if (!row.OfView || !row.InMenu) addAction(action);
     }
 }
 
@@ -452,6 +460,21 @@ void TChainTableWindow::RedoStep() {
 
 void TChainTableWindow::CloseTable() {
     close();
+}
+
+void TChainTableWindow::OpenMenu() {
+    // As the desktop's Menu key does: the menu of the control with the focus, at it (the table's at
+    // its current cell).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != this) focus = view_;
+    QPoint pos(0, focus->height());
+    if (focus == view_ || focus == view_->viewport()) {
+        focus = view_->viewport();
+        const QRect cell = view_->visualRect(view_->currentIndex());
+        pos = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    }
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pos, focus->mapToGlobal(pos));
+    QCoreApplication::sendEvent(focus, &event);
 }
 
 // ---- Keeping in step ----
@@ -643,9 +666,10 @@ void TChainTableWindow::ShareActions(const std::vector<TSharedActions>& groups) 
     }
 }
 
-QList<QKeySequence> TChainTableWindow::OwnKeys() const {
+QList<QKeySequence> TChainTableWindow::OwnKeys() {
     QList<QKeySequence> keys;
-    for (const QAction* action : view_->actions()) keys << action->shortcuts();
+    for (const TActionRow& row : ActionRows())
+        if (row.Keys != nullptr) keys << row.Keys();
     return keys;
 }
 

@@ -105,7 +105,7 @@ public:
     // group below its own. Keys this window has actions of its own for stay with them.
     void ShareActions(const std::vector<TSharedActions>& groups);
     // The keys of this window's own actions.
-    QList<QKeySequence> OwnKeys() const;
+    static QList<QKeySequence> OwnKeys();
     // A line on the status line from outside: what an action asked from here did.
     void Say(const QString& text);
     // The width that shows every column of the table.
@@ -146,6 +146,7 @@ private:
     void UndoStep();
     void RedoStep();
     void CloseTable();
+    void OpenMenu();
     // Takes the inputs and results from the link: rows, summary, and a search for the design answers.
     void Refresh();
     void ShowSummary(const TResults* results, bool current);

@@ -89,7 +89,8 @@ TEST_P(LowestSupply, IsTheLowestVoltageTheCalculationFindsNoLimitBrokenAt) {
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(f.UndoStack()->undoText(), QStringLiteral("Наименьшее напряжение ДП"));
         EXPECT_EQ(f.StatBar->currentMessage(),
-                  QStringLiteral("Напряжение ДП: ") + volts + QStringLiteral(" — наименьшее, при котором цепочка питается."));
+                  QStringLiteral("Напряжение ДП: ") + volts +
+                      QStringLiteral(" — наименьшее, при котором цепочка питается."));
     }
     // The window's own calculation finds no broken limit there, and one volt less breaks one.
     ASSERT_NE(f.ShownResults(), nullptr);
@@ -117,7 +118,8 @@ TEST_F(ChainActions, TheLowestVoltageIsRefusedWithTheReasonWhereNoVoltageFeedsTh
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     const TRecordedMessage& box = dialogs_->Messages()[0];
     EXPECT_EQ(box.icon, TMsgIcon::Warning);
-    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Напряжение ДП не изменено.\r"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Напряжение ДП не изменено.\r")))
+        << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("не питает цепочку"))) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("75 Вт"))) << box.text.toStdString();
 }

@@ -27,12 +27,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -788,6 +790,41 @@ TEST_F(ChainTable, TheButtonBesideTheLowestVoltageSetsIt) {
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(Table().SupplyVoltageEdit().text(), QString::number(found.Lowest));
     EXPECT_TRUE(Table().StatusText().startsWith(U("Напряжение ДП: ")));
+}
+
+// F10, as Shift+F10 and the Menu key do, opens the table's menu at its current cell: the table's own
+// actions, then the main window's by group, those the table has its own keys for left out.
+TEST_F(ChainTable, F10OpensTheTablesMenuWithTheMainWindowsActionsByGroup) {
+    SetChain(Chain(3, 900));
+    Activate(&Table());
+    View().setFocus();
+    SelectCells(1, TColumn::Power, 1, TColumn::Power);
+    QStringList entries;
+    QRect at;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        at = menu->geometry();
+        for (QAction* a : menu->actions()) {
+            entries << a->text().remove(u'&');
+            if (a->menu() != nullptr)
+                for (QAction* inner : a->menu()->actions()) entries << U("  ") + inner->text().remove(u'&');
+        }
+        menu->close();
+    });
+    QTest::keyClick(&View(), Qt::Key_F10);
+    ASSERT_FALSE(entries.isEmpty()) << "no menu opened";
+    const QRect cell = View().visualRect(Model().index(1, static_cast<int>(TColumn::Power)));
+    // Below the cell (moved left as far as the screen's edge needs).
+    const QPoint below = View().viewport()->mapToGlobal(cell.bottomLeft());
+    EXPECT_EQ(at.top(), below.y());
+    EXPECT_LE(at.left(), below.x());
+    for (const char* entry : {"Копировать", "Добавить регенератор ниже", "Удалить выделенные регенераторы",
+                              "Отменить", "Файл", "  Новая цепочка", "  Недавние цепочки", "Цепочка",
+                              "  Наименьшее напряжение ДП", "Вывод", "  Экспорт таблицы в CSV…", "Справка"})
+        EXPECT_TRUE(entries.contains(U(entry))) << entry << "\n" << entries.join(u'|').toStdString();
+    for (const char* absent : {"Правка", "  Перейти к регенератору…", "Открыть меню таблицы"})
+        EXPECT_FALSE(entries.contains(U(absent))) << absent;
 }
 
 } // namespace
