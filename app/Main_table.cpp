@@ -2,7 +2,8 @@
 // to a regenerator in both windows, Home and End reach the first and last value of the schematic. The
 // table reads the inputs and the results shown through its link and changes the inputs only through
 // ChangeInputs; every painting of the results refreshes it, and a value focused on the schematic
-// selects its row.
+// selects its row. It opens beside the main window, neither covering the other where the screen has
+// room, and the actions of this window work in it with their keys (Main_access.cpp).
 #include "app/Main.h"
 
 #include "controls/controls.h"
