@@ -296,10 +296,11 @@ void TChainTableWindow::CreateParts() {
     view_->setItemDelegate(
         new TCellDelegate(view_, [this](const QString& text) { Guarded([&] { FillSelection(text); }); }));
     view_->setAccessibleName(Words("Таблица цепочки"));
-    view_->setAccessibleDescription(
-        Words("Строка на регенератор: его участок, мощность и результаты расчёта. Enter или F2 — ввести "
-              "значение, Ctrl+Enter — заполнить выделенное, Ctrl+D — заполнить вниз, Ctrl+V — вставить блок, "
-              "Ctrl+C — копировать, Ctrl+G — перейти к регенератору"));
+    view_->setAccessibleDescription(Words(
+        "Строка на регенератор: его участок, мощность и результаты расчёта. Enter или F2 — ввести "
+        "значение, Ctrl+Enter — заполнить выделенное, Ctrl+D — заполнить вниз, Ctrl+V — вставить блок, "
+        "Ctrl+C — копировать, Insert — добавить регенератор ниже, Delete — удалить выделенные, Ctrl+G — "
+        "перейти к регенератору"));
     view_->setAlternatingRowColors(true);
     view_->setTabKeyNavigation(false); // Tab goes on to the summary; the arrows move between cells
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
