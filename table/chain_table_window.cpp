@@ -187,7 +187,7 @@ TChainTableWindow::~TChainTableWindow() = default;
 void TChainTableWindow::CreateParts() {
     auto* layout = new QVBoxLayout(this);
     // Narrow margins: beside the main window on a screen 1600 pixels wide, every column still shows.
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
 
     // The source: its supply voltage (which may be typed here), what the chain needs, current, power.
     auto* source = new QHBoxLayout();
@@ -314,13 +314,12 @@ void TChainTableWindow::CreateParts() {
     // that follows every calculation would make the columns jump while typing. The "how set" words
     // fit the cell; its editor's list shows them whole.
     const QFontMetrics metrics(view_->font());
-    const int figure = metrics.horizontalAdvance(QStringLiteral("-99999,9")) + 12;
+    const int figure = metrics.horizontalAdvance(QStringLiteral("99999,9")) + 12;
     for (int c = 0; c < kColumnCount; ++c) {
         const auto column = static_cast<TColumn>(c);
         const int heading =
             QFontMetrics(view_->horizontalHeader()->font()).horizontalAdvance(ColumnHeading(column)) + 16;
-        const int words =
-            column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 20 : 0;
+        const int words = column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 8 : 0;
         view_->setColumnWidth(c, std::max({figure, heading, words}));
     }
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -680,11 +679,17 @@ void TChainTableWindow::Say(const QString& text) {
 
 int TChainTableWindow::LeastWidth() const {
     int columns = 0;
-    for (int c = 0; c < kColumnCount; ++c) columns += view_->columnWidth(c);
+    for (int c = 0; c < kColumnCount; ++c)
+        if (IsInputColumn(static_cast<TColumn>(c))) columns += view_->columnWidth(c);
     const QMargins margins = layout()->contentsMargins();
-    const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
-    return margins.left() + margins.right() + 2 * view_->frameWidth() +
-           view_->verticalHeader()->sizeHint().width() + columns + bar;
+    const QStyle* style = view_->style();
+    const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    // The numbers' column as wide as the last regenerator's name, between the header's margins.
+    const QHeaderView* numbers = view_->verticalHeader();
+    const int names =
+        numbers->fontMetrics().horizontalAdvance(QStringLiteral("R") + QString::number(MaxRegs)) +
+        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, numbers) + 2;
+    return margins.left() + margins.right() + 2 * view_->frameWidth() + names + columns + bar;
 }
 
 // ---- Finding a place ----

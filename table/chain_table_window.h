@@ -108,7 +108,8 @@ public:
     static QList<QKeySequence> OwnKeys();
     // A line on the status line from outside: what an action asked from here did.
     void Say(const QString& text);
-    // The width that shows every column of the table.
+    // The width that shows the regenerators' names and inputs (the results may scroll): beside the
+    // main window the table is no narrower.
     int LeastWidth() const;
 
     // The window's own actions with their keys as the desktop writes them, in the order of its menu.
