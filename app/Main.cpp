@@ -109,9 +109,7 @@ TForm1* CreateMainWindow(const std::string& chainFile, bool settingsYielded) {
         dp::RunGuarded([&] { message = form->OpenChainFile(chainFile, false); });
         // Told over the window, once it shows.
         if (message) {
-            QTimer::singleShot(0, form, [text = *message] {
-                dp::Dialogs().MessageBox(text, QStringLiteral("Warning"), dp::TMsgIcon::Warning);
-            });
+            QTimer::singleShot(0, form, [text = *message] { dp::ShowMessage(text, dp::TMsgIcon::Warning); });
         }
     }
     return form;
@@ -140,6 +138,7 @@ void TForm1::InitProgram() {
     State.NumRegs = 0;
     dp::ResetTable(State);
     const std::string error = StartFromSettings();
+    NameChainFileOfStart();
     AskFileName = false;
     StartDir = QDir::currentPath();
     SaveDlg.InitialDir = StartDir;
@@ -214,8 +213,7 @@ void TForm1::FormClose(QObject*) {
     // The user who closes the window learns once that this run's settings are not kept, and where
     // and why; the window then closes all the same. An end that no user asked for stays silent.
     if (failure && !closingWithoutUser_) {
-        dp::Dialogs().MessageBox(QString::fromStdString(dp::SaveFailureMessage(*failure)),
-                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+        dp::ShowMessage(QString::fromStdString(dp::SaveFailureMessage(*failure)), dp::TMsgIcon::Warning);
     }
 }
 

@@ -204,8 +204,14 @@ public:
     void ShowMenu(QPoint globalPos);
     // The menu for the keyboard: at the control that has the focus (the log adds its own edit menu).
     void MenuKey(QObject* Sender);
-    // "Клавиши": the window that lists every key.
+    // "Клавиши": the window that lists every key, the chain table's too.
     void KeysClick(QObject* Sender);
+    // The window an action was asked from: the chain table while one of its keys, menu entries or
+    // buttons runs an action of this window, else this window. Dialogs open over it.
+    QWidget* ActionWindow();
+    // Says what an action did where it was asked from, on that window's status line, without a box
+    // that would take the next key. This window's line shows it for a while, then what it showed before.
+    void SayDone(const QString& text);
 
     // What the settings file stores of this window now.
     dp::TSettingsRecord SettingsRecord() const;
@@ -291,6 +297,15 @@ public:
     void SelectSourcePower(bool is75W);
     void SelectChoke(dp::TChoke choke);
 
+    // ---- Edits of the whole chain (Main_edits.cpp) ----
+    // "Новая цепочка" (Ctrl+N): one regenerator and every input as a start without settings has them,
+    // as one step; no chain file is named any more.
+    void NewChainClick(QObject* Sender);
+    // "Наименьшее напряжение ДП" (Ctrl+M): the supply voltage becomes the lowest that feeds the chain
+    // (design answer (a) of calc/design.h), as one step; where no voltage feeds it, nothing changes and
+    // a message says why.
+    void LowestSupplyClick(QObject* Sender);
+
     // ---- The chain table and finding a place (Main_table.cpp) ----
     // Ctrl+T: shows the chain table window (made when first asked for) in front.
     void ChainTableKey(QObject* Sender);
@@ -353,6 +368,11 @@ private:
     void CreateKeys();
     void CreateNavigationKeys(); // Home and End (Main_table.cpp)
     void CreateMenu();
+    // The actions' keys and menu in the chain table window (Main_access.cpp).
+    void ShareActionsWithTable();
+    // Runs an action's handler asked from the chain table: ActionWindow and SayDone go there; an error
+    // shows in the error box.
+    void RunFromTable(void (TForm1::*handler)(QObject*), QObject* sender);
     // The texts and states of the actions that follow the undo stack and the recent chains.
     void RefreshActions();
     void DescribeComponents();
@@ -385,6 +405,9 @@ private:
     void UpdateCaption();
     // Notes a chain file opened or saved (its name on disk): the caption, the recent list.
     void RememberChainFile(const std::string& path, const dp::TChainInputs& inFile);
+    // At start-up: the chain file last opened or saved (the first of the recent ones) is the working
+    // chain's again, and the caption names it, when the inputs are still the ones it holds.
+    void NameChainFileOfStart();
     // The chain file of a drag (its name on disk), when it carries exactly one local file.
     static std::optional<std::string> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over
@@ -426,6 +449,9 @@ private:
         handedOver_; // chain files other starts handed over (or dropped), still to be opened
     QMenu* menu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QWidget* askedFrom_ = nullptr;  // the window an action running now was asked from (none: this one)
+    QString statusNote_;            // what the status line showed before SayDone's line
+    QString doneShown_;             // SayDone's line while the status line shows it
     std::vector<QAction*> actions_; // one per row of the action table, in its order
 };
 

@@ -6,6 +6,7 @@
 
 #include "controls/controls.h"
 #include "controls/dialogs.h"
+#include "table/chain_table_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -88,6 +91,7 @@ bool CanRedo(const TForm1& form) {
 using enum TActionGroup;
 
 const TActionRow kActions[] = {
+    {File, "Новая &цепочка", {Qt::ControlModifier | Qt::Key_N}, &TForm1::NewChainClick, &Self},
     {File, "&Открыть цепочку…", {Qt::ControlModifier | Qt::Key_O}, &TForm1::OpenChainClick, &Self},
     {File,
      "Со&хранить цепочку как…",
@@ -125,6 +129,11 @@ const TActionRow kActions[] = {
      "Перейти к ре&генератору…",
      {Qt::ControlModifier | Qt::Key_G},
      &TForm1::GoToRegeneratorKey,
+     &Self},
+    {Chain,
+     "На&именьшее напряжение ДП",
+     {Qt::ControlModifier | Qt::Key_M},
+     &TForm1::LowestSupplyClick,
      &Self},
     {Output, "&Скриншот", {Qt::ControlModifier | Qt::Key_S}, &TForm1::ScreenshotKey, &Get<&TForm1::ButScr>},
     {Output,
@@ -180,6 +189,16 @@ QString KeysText(const TActionRow& row) {
     return keys.join(QStringLiteral(", "));
 }
 
+// A key that types a character where text is typed (a cell of the table takes "+" and "-" as text).
+bool TypesText(QKeyCombination key) {
+    const Qt::KeyboardModifiers m = key.keyboardModifiers() & ~Qt::KeypadModifier;
+    if (m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    return key.key() >= Qt::Key_Space && key.key() <= Qt::Key_AsciiTilde;
+}
+
+// How long a line SayDone puts on the status line stays there.
+constexpr int kDoneShownMs = 15000;
+
 // What a screen reader announces for a control besides its caption.
 struct TAccessibleText {
     TGetter Control;
@@ -223,6 +242,71 @@ void TForm1::CreateKeys() {
     MemoLog->setTabChangesFocus(true);
 }
 
+void TForm1::ShareActionsWithTable() {
+    // The rows whose keys the table has actions of its own for (undo, redo, going to a regenerator)
+    // stay the table's; the keys that type text in a cell are the cell's; the menu key opens the
+    // table's own menu.
+    const QList<QKeySequence> own = chainTable_->OwnKeys();
+    std::vector<dp::TSharedActions> groups;
+    for (const TActionGroupName& group : kGroupNames) {
+        dp::TSharedActions shared{QString::fromUtf8(group.Name), {}};
+        for (size_t i = 0; i < actions_.size(); ++i) {
+            const TActionRow& row = kActions[i];
+            if (row.Group != group.Group) continue;
+            if (row.Fill != nullptr) {
+                shared.Actions.append(actions_[i]); // a submenu: its entries act as they do here
+                continue;
+            }
+            QList<QKeySequence> keys;
+            bool ownRow = row.Keys.size() > 0;
+            for (QKeyCombination k : row.Keys) {
+                const QKeySequence key(k);
+                if (!own.contains(key)) ownRow = false;
+                if (!TypesText(k) && !own.contains(key)) keys.append(key);
+            }
+            if (ownRow) continue;
+            QAction* main = actions_[i];
+            auto* proxy = new QAction(main->text(), chainTable_);
+            proxy->setShortcuts(keys);
+            proxy->setShortcutContext(Qt::WindowShortcut);
+            proxy->setAutoRepeat(true);
+            proxy->setShortcutVisibleInContextMenu(true);
+            proxy->setEnabled(main->isEnabled());
+            connect(main, &QAction::changed, proxy, [main, proxy] {
+                proxy->setText(main->text());
+                proxy->setEnabled(main->isEnabled());
+            });
+            const THandler handler = row.Handler;
+            QWidget* sender = row.Sender(*this);
+            connect(proxy, &QAction::triggered, this,
+                    [this, handler, sender] { RunFromTable(handler, sender); });
+            shared.Actions.append(proxy);
+        }
+        if (!shared.Actions.isEmpty()) groups.push_back(std::move(shared));
+    }
+    chainTable_->ShareActions(groups);
+}
+
+void TForm1::RunFromTable(void (TForm1::*handler)(QObject*), QObject* sender) {
+    QWidget* const before = std::exchange(askedFrom_, chainTable_);
+    dp::RunGuarded([&] { (this->*handler)(sender); });
+    askedFrom_ = before;
+}
+
+QWidget* TForm1::ActionWindow() {
+    return askedFrom_ != nullptr ? askedFrom_ : this;
+}
+
+void TForm1::SayDone(const QString& text) {
+    if (askedFrom_ != nullptr && askedFrom_ == chainTable_) {
+        chainTable_->Say(text);
+        return;
+    }
+    if (doneShown_.isEmpty()) statusNote_ = StatBar->currentMessage();
+    doneShown_ = text;
+    StatBar->showMessage(text, kDoneShownMs);
+}
+
 void TForm1::RefreshActions() {
     for (size_t i = 0; i < actions_.size(); ++i) {
         const TActionRow& row = kActions[i];
@@ -249,6 +333,13 @@ void TForm1::CreateMenu() {
             if (kActions[i].Group == group.Group) menu_->addAction(actions_[i]);
     }
     connect(menu_, &QMenu::aboutToShow, this, [this] { RefreshActions(); });
+    // A line SayDone showed gives the status line back to what it showed before, once its time is up;
+    // a line put there meanwhile is what it shows then.
+    connect(StatBar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (doneShown_.isEmpty() || message == doneShown_) return;
+        doneShown_.clear();
+        if (message.isEmpty() && !statusNote_.isEmpty()) StatBar->showMessage(statusNote_);
+    });
 
     // The one visible place that opens it: a small button at the right end of the status bar, whose
     // two panels are designed empty; nothing of the designed window moves for it.
@@ -321,7 +412,7 @@ void TForm1::MenuKey(QObject*) {
 }
 
 void TForm1::KeysClick(QObject*) {
-    QDialog window(this);
+    QDialog window(ActionWindow());
     window.setWindowTitle(QStringLiteral("Клавиши"));
     auto* layout = new QVBoxLayout(&window);
     auto* list = new QTreeWidget(&window);
@@ -351,12 +442,19 @@ void TForm1::KeysClick(QObject*) {
         if (row.Group == None) new QTreeWidgetItem(other, {PlainText(row.Text), KeysText(row)});
     for (const TPlainKey& key : kPlainKeys)
         new QTreeWidgetItem(other, {QString::fromUtf8(key.What), QString::fromUtf8(key.Keys)});
+    // The table's own keys; the keys above work in the table too, except those that type text in a cell.
+    auto* table = new QTreeWidgetItem(list, {QStringLiteral("Таблица цепочки")});
+    table->setFirstColumnSpanned(true);
+    table->setFont(0, bold);
+    for (const dp::TChainTableWindow::TKeyEntry& key : dp::TChainTableWindow::KeyList())
+        new QTreeWidgetItem(table, {key.What, key.Keys});
     list->expandAll();
     list->setItemsExpandable(false);
     list->resizeColumnToContents(0);
     list->resizeColumnToContents(1);
     layout->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &window);
+    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8(dp::kCloseWord));
     connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
     layout->addWidget(buttons);
     // Wide and tall enough to show every row without scrolling (a scroll bar's room kept all the same).

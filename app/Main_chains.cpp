@@ -6,6 +6,7 @@
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
 #include "controls/memo.h"
+#include "settings/app_settings.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
 #include "util/file_path.h"
@@ -50,7 +51,7 @@ std::string NamePart(const std::string& path) {
 }
 
 void ShowWarning(const QString& message) {
-    dp::Dialogs().MessageBox(message, QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    dp::ShowMessage(message, dp::TMsgIcon::Warning);
 }
 
 // A folder as the user reads it: the home folder as "~".
@@ -82,10 +83,10 @@ void TForm1::OpenChainClick(QObject*) {
     else if (!RecentChains().isEmpty())
         start = QFileInfo(RecentChains().first()).absolutePath();
     const std::optional<QString> path =
-        dp::Dialogs().ChooseFileToOpen(this, {.Caption = QStringLiteral("Открыть цепочку"),
-                                              .Start = start,
-                                              .Filter = ChainFilter(),
-                                              .DefaultSuffix = {}});
+        dp::Dialogs().ChooseFileToOpen(ActionWindow(), {.Caption = QStringLiteral("Открыть цепочку"),
+                                                        .Start = start,
+                                                        .Filter = ChainFilter(),
+                                                        .DefaultSuffix = {}});
     if (path) OpenChainFile(*path);
 }
 
@@ -94,10 +95,10 @@ void TForm1::SaveChainAsClick(QObject*) {
                               ? ChainFile()
                               : StartDir + QStringLiteral("/Цепочка.") + QLatin1String(dp::kChainExtension);
     const std::optional<QString> path =
-        dp::Dialogs().ChooseFileToSave(this, {.Caption = QStringLiteral("Сохранить цепочку как"),
-                                              .Start = start,
-                                              .Filter = ChainFilter(),
-                                              .DefaultSuffix = QLatin1String(dp::kChainExtension)});
+        dp::Dialogs().ChooseFileToSave(ActionWindow(), {.Caption = QStringLiteral("Сохранить цепочку как"),
+                                                        .Start = start,
+                                                        .Filter = ChainFilter(),
+                                                        .DefaultSuffix = QLatin1String(dp::kChainExtension)});
     if (path) SaveChainFile(*path);
 }
 
@@ -139,6 +140,18 @@ void TForm1::RememberChainFile(const std::string& path, const dp::TChainInputs& 
     chainFile_ = path;
     chainFileInputs_ = inFile;
     recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), path);
+}
+
+void TForm1::NameChainFileOfStart() {
+    if (!recentChains_ || recentChains_->empty()) return;
+    const std::string& path = recentChains_->front();
+    const dp::TChainRead read = dp::ReadChainFile(path);
+    // The settings keep fifteen digits of a real, the chain file as many as it needs: the inputs equal
+    // the file when they are what the settings make of it.
+    if (read.Fault != dp::TChainFault::None || dp::AsSettingsKeepIt(read.Chain) != Inputs()) return;
+    chainFile_ = path;
+    chainFileInputs_ = Inputs();
+    UpdateCaption();
 }
 
 void TForm1::UpdateCaption() {

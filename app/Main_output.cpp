@@ -52,8 +52,8 @@ const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& 
     const std::string why =
         shown != nullptr ? dp::WhyNotExportable(inputs, *shown) : "Расчет еще не выполнен.";
     if (why.empty()) return shown;
-    dp::Dialogs().MessageBox(QStringLiteral("Результаты не выведены.\r") + QString::fromStdString(why),
-                             QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    dp::ShowMessage(QStringLiteral("Результаты не выведены.\r") + QString::fromStdString(why),
+                    dp::TMsgIcon::Warning);
     return nullptr;
 }
 
@@ -67,23 +67,24 @@ std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const
                              : QFileInfo(form.ChainFile()).completeBaseName();
     const QString proposed = folder + u'/' + base + u'.' + suffix;
     std::optional<QString> name = dp::Dialogs().ChooseFileToSave(
-        &form, {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
+        form.ActionWindow(),
+        {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
     if (name) form.ExportDir = QFileInfo(*name).absolutePath();
     return name;
 }
 
-// Tells the outcome of a save, as the screenshot does.
-void ReportSave(const QString& name, bool saved, int error) {
+// Tells the outcome of a save: a file saved on the status line of the window the export was asked
+// from, which takes no key from the user; a file not saved in a message box, which cannot be missed.
+void ReportSave(TForm1& form, const QString& name, bool saved, int error) {
     if (saved) {
-        dp::Dialogs().MessageBox(QStringLiteral("Файл сохранен: ") + name, QStringLiteral("Information"),
-                                 dp::TMsgIcon::Information);
+        form.SayDone(QStringLiteral("Файл сохранен: ") + name);
         return;
     }
     const std::string reason =
         dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
-    dp::Dialogs().MessageBox(QStringLiteral("Файл не сохранен:\r\"") + name +
-                                 QStringLiteral("\"\rПричина: ") + QString::fromStdString(reason) + u'.',
-                             QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+    dp::ShowMessage(QStringLiteral("Файл не сохранен:\r\"") + name + QStringLiteral("\"\rПричина: ") +
+                        QString::fromStdString(reason) + u'.',
+                    dp::TMsgIcon::Warning);
 }
 
 // The wait cursor while a report is made.
@@ -106,7 +107,7 @@ void TForm1::ExportCsvClick(QObject*) {
     if (!name) return;
     int error = 0;
     const bool saved = dp::SaveChainCsv(QFile::encodeName(*name).toStdString(), inputs, *results, &error);
-    ReportSave(*name, saved, error);
+    ReportSave(*this, *name, saved, error);
 }
 
 void TForm1::ReportPdfClick(QObject*) {
@@ -125,7 +126,7 @@ void TForm1::ReportPdfClick(QObject*) {
             dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
         saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
     }
-    ReportSave(*name, saved, error);
+    ReportSave(*this, *name, saved, error);
 }
 
 // The preview draws the report on the current printer (the one the window is printed on), in the
@@ -139,7 +140,7 @@ void TForm1::ReportPreviewClick(QObject*) {
         const TBusy busy;
         report = dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
     }
-    QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), this);
+    QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), ActionWindow());
     preview.setWindowTitle(QStringLiteral("Отчет о цепочке: ") + report->ChainName);
     // Room for a whole page at a readable size.
     if (const QScreen* here = screen())

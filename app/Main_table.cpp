@@ -2,7 +2,8 @@
 // to a regenerator in both windows, Home and End reach the first and last value of the schematic. The
 // table reads the inputs and the results shown through its link and changes the inputs only through
 // ChangeInputs; every painting of the results refreshes it, and a value focused on the schematic
-// selects its row.
+// selects its row. It opens beside the main window, neither covering the other where the screen has
+// room, and the actions of this window work in it with their keys (Main_access.cpp).
 #include "app/Main.h"
 
 #include "controls/controls.h"
@@ -13,8 +14,10 @@
 #include "schematic/groups.h"
 #include "table/chain_table_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 #include <QUndoStack>
 
@@ -48,10 +51,20 @@ void TForm1::ChainTableKey(QObject*) {
                 },
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
+            .SetLowestSupply = [this] { RunFromTable(&TForm1::LowestSupplyClick, this); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
-        // Beside the schematic where the screen has room, and never partly off the screen.
-        dp::PlaceBesideOwner(*chainTable_, *this);
+        ShareActionsWithTable();
+        if (const QAction* lowest = ActionNamed(QStringLiteral("Наименьшее напряжение ДП")))
+            chainTable_->LowestSupplyButton().setToolTip(
+                QStringLiteral("Напряжение ДП — наименьшее, при котором цепочка питается (") +
+                lowest->shortcut().toString(QKeySequence::NativeText) + u')');
+        // Beside the schematic, neither covering the other where the screen has room for both (the
+        // main window moves along as little as that needs), and never partly off the screen.
+        dp::PlaceSideBySide(*chainTable_, *this, chainTable_->LeastWidth(), [this](QPoint outer) {
+            SetLeft(outer.x());
+            SetTop(outer.y());
+        });
         connect(this, &TForm1::ResultsPainted, chainTable_, &dp::TChainTableWindow::ResultsPainted);
         // A step stored without a calculation changes the inputs and paints nothing.
         connect(undoStack_, &QUndoStack::indexChanged, chainTable_, &dp::TChainTableWindow::InputsChanged);

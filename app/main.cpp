@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
         return 0;
     case dp::TSingleInstance::TOutcome::NoAnswer:
         std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
-        dp::Dialogs().MessageBox(QStringLiteral("Программа уже запущена с файлом настроек\r\"%1\",\r"
-                                                "но не отвечает. Закройте ее и запустите программу снова.")
-                                     .arg(settingsFile),
-                                 QStringLiteral("Warning"), dp::TMsgIcon::Warning);
+        dp::ShowMessage(QStringLiteral("Программа уже запущена с файлом настроек\r\"%1\",\r"
+                                       "но не отвечает. Закройте ее и запустите программу снова.")
+                            .arg(settingsFile),
+                        dp::TMsgIcon::Warning);
         return 1;
     case dp::TSingleInstance::TOutcome::Alone:
     case dp::TSingleInstance::TOutcome::InUse:

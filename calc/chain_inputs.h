@@ -30,6 +30,14 @@ struct TChainInputs {
     bool operator==(const TChainInputs& o) const = default;
 };
 
+// A new chain: one regenerator, and every input and choice at its initial value (what a start without
+// settings has).
+inline TChainInputs NewChainInputs() {
+    TChainInputs in;
+    in.Regs.resize(1);
+    return in;
+}
+
 TRegInputs InputsOf(const TRegenerator& r);
 // Sets the five inputs of r; its computed fields and control references stay.
 void SetInputs(TRegenerator& r, const TRegInputs& in);

@@ -71,6 +71,8 @@ bool RunFieldDialog(QDialog& dialog, const QString& caption, const QString& prom
     QWidget* field = makeField();
     label->setBuddy(field);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8(kOkWord));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8(kCancelWord));
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -190,8 +192,8 @@ void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& cap
         box.setIcon(QMessageBox::Critical);
         break;
     }
-    // A button of our own: the standard one would follow the toolkit's translation.
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    // A button of our own: the standard one would follow the toolkit's translation, if there is one.
+    QPushButton* ok = box.addButton(QString::fromUtf8(kOkWord), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
 }
@@ -213,6 +215,10 @@ IDialogs& Dialogs() {
 
 void SetDialogs(IDialogs* d) {
     g_installed = d;
+}
+
+void ShowMessage(const QString& text, TMsgIcon icon) {
+    Dialogs().MessageBox(text, QString::fromUtf8(kAppTitle), icon);
 }
 
 void ShowErrorBox(const QString& message) {

@@ -13,8 +13,13 @@ class QWidget;
 
 namespace dp {
 
-// The application's title: the caption of the error box and of the task-bar button.
+// The application's title: the caption of every message box and of the task-bar button.
 inline constexpr const char kAppTitle[] = "Расчет ДП";
+
+// The words of the buttons of the program's own dialogs, whatever the desktop's language.
+inline constexpr const char kOkWord[] = "ОК";
+inline constexpr const char kCancelWord[] = "Отмена";
+inline constexpr const char kCloseWord[] = "Закрыть";
 
 enum class TMsgIcon { Information, Warning, Error };
 
@@ -32,10 +37,10 @@ class IDialogs {
 public:
     virtual ~IDialogs() = default;
     // Input query: caption, prompt above a single-line field prefilled (and selected) with prefill,
-    // at most 255 characters, OK (default) and Cancel (also Escape). Returns the edited text after
+    // at most 255 characters, kOkWord (default) and kCancelWord (also Escape). Returns the edited text after
     // OK and the prefilled text after Cancel.
     virtual QString InputQuery(const QString& caption, const QString& prompt, const QString& prefill) = 0;
-    // A message box centred on the screen with one "OK" button.
+    // A message box centred on the screen with one button, kOkWord.
     virtual void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) = 0;
     // The save-file dialog: no filter, no default extension, no overwrite prompt. Returns the chosen
     // file name, or nothing when cancelled.
@@ -69,8 +74,11 @@ void SetDialogs(IDialogs* d);
 bool LoadToolkitTranslations(const QLocale& locale);
 
 // Makes box the program's message box: caption, text (carriage returns start lines), icon and one
-// button "OK", which stays "OK" in every language.
+// button, kOkWord in every language.
 void PrepareMessageBox(QMessageBox& box, const QString& text, const QString& caption, TMsgIcon icon);
+
+// The program's message box: the application's title as its caption, the icon, the text.
+void ShowMessage(const QString& text, TMsgIcon icon);
 
 // The standard error box of an error that escaped a handler: caption "Расчет ДП", error icon.
 void ShowErrorBox(const QString& message);

@@ -118,6 +118,49 @@ QPoint BesideOwner(const QRect& owner, const QSize& outer, const QRect& free) {
     return {std::max(x, free.x()), std::max(y, free.y())};
 }
 
+std::optional<TSideBySide> SideBySide(const QRect& owner, const QSize& wanted, int least, const QRect& free) {
+    const int room = free.width() - owner.width();
+    if (room < std::min(least, wanted.width()) || room < 1) return std::nullopt;
+    const int width = std::min(wanted.width(), room);
+    const int freeRight = free.x() + free.width();
+    // How far the owner moves for the other on its right, and on its left.
+    const int right =
+        std::max(0, owner.x() + owner.width() + width - freeRight) + std::max(0, free.x() - owner.x());
+    const int left =
+        std::max(0, free.x() + width - owner.x()) + std::max(0, owner.x() + owner.width() - freeRight);
+    const int ownerX = right <= left ? std::clamp(owner.x(), free.x(), freeRight - owner.width() - width)
+                                     : std::clamp(owner.x(), free.x() + width, freeRight - owner.width());
+    const int height = std::min(wanted.height(), free.height());
+    const int y = std::max(std::min(owner.y(), free.y() + free.height() - height), free.y());
+    const int otherX = right <= left ? ownerX + owner.width() : ownerX - width;
+    return TSideBySide{QRect(QPoint(ownerX, owner.y()), owner.size()), QRect(otherX, y, width, height)};
+}
+
+void PlaceSideBySide(QWidget& w, const QWidget& owner, int least, std::function<void(QPoint)> moveOwner) {
+    const QPointer<const QWidget> ownerAlive(&owner);
+    const QSize wanted = w.size();
+    auto place = [&w, ownerAlive, wanted, least, moveOwner](QMargins frame) {
+        if (ownerAlive.isNull()) return;
+        const QScreen* screen = ownerAlive->screen();
+        if (screen == nullptr) return;
+        const QMargins ownerFrame = FrameMarginsOf(*ownerAlive);
+        const QRect ownerOuter = ownerAlive->geometry().marginsAdded(ownerFrame);
+        const QSize outer = wanted.grownBy(frame);
+        const std::optional<TSideBySide> both =
+            SideBySide(ownerOuter, outer, least + frame.left() + frame.right(), screen->availableGeometry());
+        if (!both) {
+            w.resize(wanted);
+            w.move(BesideOwner(ownerOuter, outer, screen->availableGeometry()));
+            return;
+        }
+        if (both->Owner.topLeft() != ownerOuter.topLeft()) moveOwner(both->Owner.topLeft());
+        w.resize(both->Other.size().shrunkBy(frame));
+        w.move(both->Other.topLeft());
+    };
+    place(FrameMarginsOf(owner));
+    WhenFramed(w, place);
+}
+
 void PlaceBesideOwner(QWidget& w, const QWidget& owner) {
     const QPointer<const QWidget> ownerAlive(&owner);
     auto place = [&w, ownerAlive](QMargins frame) {

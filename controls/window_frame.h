@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -38,5 +39,22 @@ QPoint BesideOwner(const QRect& owner, const QSize& outer, const QRect& free);
 // Places the top-level window w beside its owner (BesideOwner, in the free area of the owner's
 // screen): now, taking the owner's frame for w's, and again once w's own frame is known.
 void PlaceBesideOwner(QWidget& w, const QWidget& owner);
+
+// Two windows side by side in the free area, neither covering the other: the owner's outer frame,
+// moved along the row as little as the other needs, and the other's beside it, on the side that needs
+// the smaller move (the right on a tie), as wide as wanted where there is room and otherwise no
+// narrower than least; level with the owner's top, raised as far as the free area's bottom needs, and
+// no taller than the free area. Nothing when the free area is too narrow for both (then BesideOwner).
+struct TSideBySide {
+    QRect Owner;
+    QRect Other;
+};
+std::optional<TSideBySide> SideBySide(const QRect& owner, const QSize& wanted, int least, const QRect& free);
+
+// Places the top-level window w and its owner side by side (SideBySide, in the free area of the
+// owner's screen, w at most as large as it is now and at least least wide), moving the owner's outer
+// frame through moveOwner; where they do not fit, w goes beside the owner as PlaceBesideOwner puts it.
+// Now, taking the owner's frame for w's, and again once w's own frame is known.
+void PlaceSideBySide(QWidget& w, const QWidget& owner, int least, std::function<void(QPoint)> moveOwner);
 
 } // namespace dp

@@ -95,12 +95,10 @@ void MakeScreenshot(const TScreenshotSource& source, bool ask) {
         WriteJpegFile(QFile::encodeName(name).toStdString(), rgb.constBits(), rgb.width(), rgb.height(),
                       static_cast<int>(rgb.bytesPerLine()), kScreenshotJpegQuality);
     if (written) {
-        Dialogs().MessageBox(QStringLiteral("Файл сохранен: ") + name, QStringLiteral("Information"),
-                             TMsgIcon::Information);
+        ShowMessage(QStringLiteral("Файл сохранен: ") + name, TMsgIcon::Information);
     } else {
-        Dialogs().MessageBox(QStringLiteral("Файл не сохранен, т.к. не найден путь:") + QChar(13) + u'"' +
-                                 name + u'"',
-                             QStringLiteral("Warning"), TMsgIcon::Warning);
+        ShowMessage(QStringLiteral("Файл не сохранен, т.к. не найден путь:") + QChar(13) + u'"' + name + u'"',
+                    TMsgIcon::Warning);
     }
 }
 

@@ -223,6 +223,16 @@ void SetSettingsPath(const std::string& path) {
         LocationOverride() = TSettingsLocation{path, path, false};
 }
 
+TChainInputs AsSettingsKeepIt(const TChainInputs& chain) {
+    TSettingsRecord record{.Chain = chain};
+    ForEachKey(record, false, [&record](const TSettingKey& key, int n) {
+        if (key.Kind != TKeyKind::Real) return;
+        if (std::optional<TKeyValue> kept = ParseKeyText(key.Kind, KeyText(key.Kind, key.Get(record, n))))
+            key.Set(record, n, *kept);
+    });
+    return record.Chain;
+}
+
 bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow) {
     if (reader.LoadStatus() == TProfileStatus::ReadError) return false;
     const auto read = [&](const TSettingKey& key, int n) {

@@ -72,6 +72,9 @@ struct TSetting {
 // (File1 ... File8, the places the list does not fill empty).
 std::vector<TSetting> SettingsToWrite(const TSettingsRecord& record, bool withWindow = true);
 
+// The chain as the settings file gives it back: each real at the settings' fifteen digits.
+TChainInputs AsSettingsKeepIt(const TChainInputs& chain);
+
 // Writes the record into the settings file, keeping every other line of it (the user's own file
 // starts as a copy of the file it was read from, and its folder is made when missing). The file is
 // replaced at once or not at all. Returns what failed, or nothing when the file was written; telling

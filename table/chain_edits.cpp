@@ -1,6 +1,7 @@
 #include "table/chain_edits.h"
 
 #include "calc/chain_columns.h"
+#include "calc/verdict_words.h"
 #include "util/delimited_text.h"
 #include "util/uStrUtils.h"
 
@@ -457,6 +458,37 @@ TTableChange PasteBlock(const TChainInputs& before, const TBlock& block, int row
 TTableChange PasteIntoCells(const TChainInputs& before, const std::vector<TCell>& cells,
                             const QString& text) {
     return WholeOrNothing(FillCells(before, cells, text), before);
+}
+
+TTableChange InsertRegenerator(const TChainInputs& before, int row) {
+    TTableChange out = Unchanged(before);
+    const int count = static_cast<int>(before.Regs.size());
+    if (row < 0 || row >= count) return out;
+    if (count >= MaxRegs) {
+        out.Fault = Words("в цепочке не больше ") + QString::number(MaxRegs) + u' ' +
+                    QString::fromStdString(RegeneratorsWord(MaxRegs));
+        return out;
+    }
+    const TRegInputs copy = before.Regs[static_cast<size_t>(row)];
+    out.After.Regs.insert(out.After.Regs.begin() + row + 1, copy);
+    return out;
+}
+
+TTableChange DeleteRegenerators(const TChainInputs& before, const std::vector<int>& rows) {
+    TTableChange out = Unchanged(before);
+    const int count = static_cast<int>(before.Regs.size());
+    std::set<int> gone;
+    for (const int r : rows)
+        if (r >= 0 && r < count) gone.insert(r);
+    if (gone.empty()) return out;
+    if (static_cast<int>(gone.size()) == count) {
+        out.Fault = Words("в цепочке остается хотя бы один регенератор");
+        return out;
+    }
+    out.After.Regs.clear();
+    for (int r = 0; r < count; ++r)
+        if (gone.count(r) == 0) out.After.Regs.push_back(before.Regs[static_cast<size_t>(r)]);
+    return out;
 }
 
 QString ColumnHeading(TColumn column) {

@@ -131,6 +131,14 @@ TBlock ParseBlock(std::string_view utf8);
 // and the change says why (Refused, RowsBeyond, Fault).
 TTableChange PasteBlock(const TChainInputs& before, const TBlock& block, int row, TColumn column);
 
+// A regenerator inserted below row's, starting as a copy of it (as "+" starts a new last one); none
+// in a chain of MaxRegs regenerators, where Fault says why.
+TTableChange InsertRegenerator(const TChainInputs& before, int row);
+
+// The regenerators of the rows listed removed, the others moving up; none when no row of the chain is
+// listed, and none when every regenerator would go (a chain keeps at least one), where Fault says why.
+TTableChange DeleteRegenerators(const TChainInputs& before, const std::vector<int>& rows);
+
 // The same one value pasted into every cell listed, whole or nothing as a block.
 TTableChange PasteIntoCells(const TChainInputs& before, const std::vector<TCell>& cells, const QString& text);
 

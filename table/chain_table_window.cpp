@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -21,8 +22,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -204,6 +208,8 @@ TChainTableWindow::~TChainTableWindow() {
 
 void TChainTableWindow::CreateParts() {
     auto* layout = new QVBoxLayout(this);
+    // Narrow margins: beside the main window on a screen 1600 pixels wide, every column still shows.
+    layout->setContentsMargins(4, 4, 4, 4);
 
     // The source: its supply voltage (which may be typed here), what the chain needs, current, power.
     auto* source = new QHBoxLayout();
@@ -218,22 +224,53 @@ void TChainTableWindow::CreateParts() {
     needed_ = new QLabel(this);
     current_ = new QLabel(this);
     power_ = new QLabel(this);
-    choices_ = new QLabel(this);
     needed_->setObjectName(QStringLiteral("needed"));
     current_->setObjectName(QStringLiteral("current"));
     power_->setObjectName(QStringLiteral("power"));
     needed_->setAccessibleDescription(Words("Требуемое напряжение ДП"));
     current_->setAccessibleDescription(Words("Ток источника ДП"));
     power_->setAccessibleDescription(Words("Мощность источника ДП"));
-    choices_->setAccessibleDescription(Words("Мощность источника и дроссель"));
     source->addWidget(supplyLabel);
     source->addWidget(supplyEdit_);
-    for (QLabel* l : {needed_, current_, power_, choices_}) {
+    for (QLabel* l : {needed_, current_, power_}) {
         source->addSpacing(16);
         source->addWidget(l);
     }
     source->addStretch(1);
     layout->addLayout(source);
+
+    // The chain: how many regenerators, and the two choices of the schematic's option boxes.
+    auto* chain = new QHBoxLayout();
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("count"));
+    count_->setAccessibleDescription(Words("Число регенераторов"));
+    auto* powerLabel = new QLabel(Words("Мощность &источника:"), this);
+    powerBox_ = new QComboBox(this);
+    powerBox_->setAccessibleName(Words("Мощность источника"));
+    powerBox_->addItem(Words("75 Вт"), true);
+    powerBox_->addItem(Words("150 Вт"), false);
+    powerLabel->setBuddy(powerBox_);
+    auto* chokeLabel = new QLabel(Words("&Дроссель ДП:"), this);
+    chokeBox_ = new QComboBox(this);
+    chokeBox_->setAccessibleName(Words("Дроссель ДП, Ом"));
+    for (const TChoke choke : {TChoke::R24, TChoke::R16, TChoke::R6, TChoke::None})
+        chokeBox_->addItem(QString::fromStdString(ChokeName(choke)), static_cast<int>(choke));
+    chokeLabel->setBuddy(chokeBox_);
+    // Only what the user picks is a change: the boxes follow the inputs without one.
+    connect(powerBox_, &QComboBox::activated, this,
+            [this](int index) { Guarded([&] { ChooseSourcePower(powerBox_->itemData(index).toBool()); }); });
+    connect(chokeBox_, &QComboBox::activated, this, [this](int index) {
+        Guarded([&] { ChooseChoke(static_cast<TChoke>(chokeBox_->itemData(index).toInt())); });
+    });
+    chain->addWidget(count_);
+    chain->addSpacing(24);
+    chain->addWidget(powerLabel);
+    chain->addWidget(powerBox_);
+    chain->addSpacing(16);
+    chain->addWidget(chokeLabel);
+    chain->addWidget(chokeBox_);
+    chain->addStretch(1);
+    layout->addLayout(chain);
 
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("notice"));
@@ -244,19 +281,35 @@ void TChainTableWindow::CreateParts() {
     notice_->hide();
     layout->addWidget(notice_);
 
-    // The limits in words and the design answers: text a keyboard can reach and select.
+    // The limits in words and the design answers: text a keyboard can reach and select. The lowest
+    // feeding voltage has its button beside it.
     limits_ = new QLabel(this);
+    lowest_ = new QLabel(this);
     design_ = new QLabel(this);
     limits_->setObjectName(QStringLiteral("limits"));
+    lowest_->setObjectName(QStringLiteral("lowest"));
     design_->setObjectName(QStringLiteral("design"));
     limits_->setAccessibleName(Words("Ограничения"));
-    design_->setAccessibleName(Words("Подбор напряжения и запас цепочки"));
-    for (QLabel* l : {limits_, design_}) {
+    lowest_->setAccessibleName(Words("Наименьшее напряжение ДП"));
+    design_->setAccessibleName(Words("Физический минимум и запас регенераторов"));
+    for (QLabel* l : {limits_, lowest_, design_}) {
         l->setWordWrap(true);
         l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        layout->addWidget(l);
     }
+    lowestButton_ = new QPushButton(Words("Наи&меньшее напряжение ДП"), this);
+    lowestButton_->setObjectName(QStringLiteral("lowestButton"));
+    lowestButton_->setAccessibleDescription(
+        Words("Установить наименьшее напряжение ДП, при котором цепочка питается"));
+    connect(lowestButton_, &QPushButton::clicked, this, [this] {
+        if (link_.SetLowestSupply) link_.SetLowestSupply();
+    });
+    auto* answer = new QHBoxLayout();
+    answer->addWidget(lowest_, 1);
+    answer->addWidget(lowestButton_, 0, Qt::AlignTop);
+    layout->addWidget(limits_);
+    layout->addLayout(answer);
+    layout->addWidget(design_);
 
     model_ = new TChainTableModel(this);
     model_->OnEdit = [this](TCell cell, const QString& text) { Guarded([&] { EditCellText(cell, text); }); };
@@ -265,10 +318,11 @@ void TChainTableWindow::CreateParts() {
     view_->setItemDelegate(
         new TCellDelegate(view_, [this](const QString& text) { Guarded([&] { FillSelection(text); }); }));
     view_->setAccessibleName(Words("Таблица цепочки"));
-    view_->setAccessibleDescription(
-        Words("Строка на регенератор: его участок, мощность и результаты расчёта. Enter или F2 — ввести "
-              "значение, Ctrl+Enter — заполнить выделенное, Ctrl+D — заполнить вниз, Ctrl+V — вставить блок, "
-              "Ctrl+C — копировать, Ctrl+G — перейти к регенератору"));
+    view_->setAccessibleDescription(Words(
+        "Строка на регенератор: его участок, мощность и результаты расчёта. Enter или F2 — ввести "
+        "значение, Ctrl+Enter — заполнить выделенное, Ctrl+D — заполнить вниз, Ctrl+V — вставить блок, "
+        "Ctrl+C — копировать, Insert — добавить регенератор ниже, Delete — удалить выделенные, Ctrl+G — "
+        "перейти к регенератору"));
     view_->setAlternatingRowColors(true);
     view_->setTabKeyNavigation(false); // Tab goes on to the summary; the arrows move between cells
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -279,15 +333,15 @@ void TChainTableWindow::CreateParts() {
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(view_->font()).height() + 8);
     view_->horizontalHeader()->setHighlightSections(true);
     // Columns wide enough for the headings and for figures of the usual sizes, decided once: a width
-    // that follows every calculation would make the columns jump while typing.
+    // that follows every calculation would make the columns jump while typing. The "how set" words
+    // fit the cell; its editor's list shows them whole.
     const QFontMetrics metrics(view_->font());
-    const int figure = metrics.horizontalAdvance(QStringLiteral("-99999,9")) + 16;
+    const int figure = metrics.horizontalAdvance(QStringLiteral("99999,9")) + 12;
     for (int c = 0; c < kColumnCount; ++c) {
         const auto column = static_cast<TColumn>(c);
         const int heading =
-            QFontMetrics(view_->horizontalHeader()->font()).horizontalAdvance(ColumnHeading(column)) + 24;
-        const int words =
-            column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 36 : 0;
+            QFontMetrics(view_->horizontalHeader()->font()).horizontalAdvance(ColumnHeading(column)) + 16;
+        const int words = column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 8 : 0;
         view_->setColumnWidth(c, std::max({figure, heading, words}));
     }
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -304,55 +358,90 @@ void TChainTableWindow::CreateParts() {
     status_->setAccessibleName(Words("Сообщение таблицы"));
     layout->addWidget(status_);
 
-    setTabOrder(supplyEdit_, view_);
+    setTabOrder(supplyEdit_, powerBox_);
+    setTabOrder(powerBox_, chokeBox_);
+    setTabOrder(chokeBox_, view_);
     setTabOrder(view_, limits_);
-    setTabOrder(limits_, design_);
+    setTabOrder(limits_, lowest_);
+    setTabOrder(lowest_, lowestButton_);
+    setTabOrder(lowestButton_, design_);
     setTabOrder(design_, status_);
     view_->setFocus();
 }
 
-void TChainTableWindow::CreateActions() {
-    struct TActionRow {
-        const char* Text;
-        QList<QKeySequence> Keys;
-        bool OfView; // only while the table has the focus (an editor keeps its own keys)
-        std::function<void()> Run;
-    };
-    const TActionRow rows[] = {
-        {"&Копировать", {QKeySequence::Copy}, true, [this] { CopySelection(false); }},
-        {"Копировать с &заголовками",
-         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
-         true,
-         [this] { CopySelection(true); }},
-        {"&Вставить", QKeySequence::keyBindings(QKeySequence::Paste), true, [this] { PasteClipboard(); }},
-        {nullptr, {}, true, {}},
+// The window's own actions, in the order of its menu: the text there, the keys, whether they work only
+// while the table has the focus (an editor keeps its own keys), and the action.
+struct TChainTableWindow::TActionRow {
+    const char* Text; // nullptr: a line between groups of the menu
+    QList<QKeySequence> (*Keys)();
+    bool OfView;
+    void (TChainTableWindow::*Run)();
+    bool InMenu = true;
+};
+
+const std::vector<TChainTableWindow::TActionRow>& TChainTableWindow::ActionRows() {
+    using K = QKeySequence;
+    static const std::vector<TActionRow> rows = {
+        {"&Копировать", [] { return QList<K>{K::Copy}; }, true, &TChainTableWindow::CopyPlain},
+        {"Копировать с &заголовками", [] { return QList<K>{K(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}; }, true,
+         &TChainTableWindow::CopyWithHeadings},
+        {"&Вставить", [] { return K::keyBindings(K::Paste); }, true, &TChainTableWindow::PasteClipboard},
+        {nullptr, nullptr, true, nullptr},
         {"&Заполнить выделенное",
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
-          QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))},
-         true,
-         [this] {
-             const QModelIndex current = view_->currentIndex();
-             if (current.isValid())
-                 FillSelection(model_->CopyText(current.row(), static_cast<TColumn>(current.column())));
-         }},
-        {"Заполнить в&низ", {QKeySequence(Qt::CTRL | Qt::Key_D)}, true, [this] { FillDown(); }},
-        {nullptr, {}, true, {}},
-        {"&Перейти к регенератору...",
-         {QKeySequence(Qt::CTRL | Qt::Key_G)},
-         false,
-         [this] { GoToRegenerator(); }},
-        {"&Отменить",
-         {QKeySequence(Qt::CTRL | Qt::Key_Z)},
-         false,
-         [this] { UndoOrRedo(link_.Undo, Words("Отменено последнее изменение цепочки.")); }},
+         [] {
+             return QList<K>{K(Qt::CTRL | Qt::Key_Return), K(Qt::CTRL | Qt::Key_Enter),
+                             K(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))};
+         },
+         true, &TChainTableWindow::FillWithCurrent},
+        {"Заполнить в&низ", [] { return QList<K>{K(Qt::CTRL | Qt::Key_D)}; }, true,
+         &TChainTableWindow::FillDown},
+        {nullptr, nullptr, true, nullptr},
+        {"Доб&авить регенератор ниже", [] { return QList<K>{K(Qt::Key_Insert)}; }, true,
+         &TChainTableWindow::InsertRegenerator},
+        {"&Удалить выделенные регенераторы", [] { return QList<K>{K(Qt::Key_Delete)}; }, true,
+         &TChainTableWindow::DeleteRegenerators},
+        {nullptr, nullptr, true, nullptr},
+        {"&Перейти к регенератору...", [] { return QList<K>{K(Qt::CTRL | Qt::Key_G)}; }, false,
+         &TChainTableWindow::GoToRegenerator},
+        {"&Отменить", [] { return QList<K>{K(Qt::CTRL | Qt::Key_Z)}; }, false, &TChainTableWindow::UndoStep},
         {"Пов&торить",
-         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-         false,
-         [this] { UndoOrRedo(link_.Redo, Words("Повторено отмененное изменение цепочки.")); }},
-        {"За&крыть таблицу", {QKeySequence(Qt::CTRL | Qt::Key_W)}, false, [this] { close(); }},
+         [] {
+             return QList<K>{K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), K(Qt::CTRL | Qt::Key_Y)};
+         },
+         false, &TChainTableWindow::RedoStep},
+        {"За&крыть таблицу", [] { return QList<K>{K(Qt::CTRL | Qt::Key_W)}; }, false,
+         &TChainTableWindow::CloseTable},
+        // Not in the menu it opens: the keys the main window opens its menu with.
+        {"Открыть меню таблицы",
+         [] {
+             return QList<K>{K(Qt::Key_Menu), K(Qt::SHIFT | Qt::Key_F10), K(Qt::Key_F10)};
+         },
+         false, &TChainTableWindow::OpenMenu, false},
     };
+    return rows;
+}
+
+std::vector<TChainTableWindow::TKeyEntry> TChainTableWindow::KeyList() {
+    std::vector<TKeyEntry> list;
+    for (const TActionRow& row : ActionRows()) {
+        if (row.Text == nullptr) continue;
+        QStringList keys;
+        for (const QKeySequence& k : row.Keys()) {
+            if (k[0].keyboardModifiers() & Qt::KeypadModifier) continue; // the same key on the keypad
+            keys << k.toString(QKeySequence::NativeText);
+        }
+        keys.removeDuplicates();
+        QString text = Words(row.Text);
+        text.remove(u'&');
+        if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+        list.push_back({text, keys.join(QStringLiteral(", "))});
+    }
+    return list;
+}
+
+void TChainTableWindow::CreateActions() {
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const TActionRow& row : rows) {
+    for (const TActionRow& row : ActionRows()) {
         auto* action = new QAction(this);
         if (row.Text == nullptr) {
             action->setSeparator(true);
@@ -360,13 +449,54 @@ void TChainTableWindow::CreateActions() {
             continue;
         }
         action->setText(Words(row.Text));
-        action->setShortcuts(row.Keys);
+        action->setShortcuts(row.Keys());
         action->setShortcutContext(row.OfView ? Qt::WidgetShortcut : Qt::WindowShortcut);
-        const std::function<void()> run = row.Run;
-        connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
-        view_->addAction(action);
-        if (!row.OfView) addAction(action);
+        const auto run = row.Run;
+        connect(action, &QAction::triggered, this, [this, run] { Guarded([&] { (this->*run)(); }); });
+        if (row.InMenu) view_->addAction(action);
+        if (!row.OfView || !row.InMenu) addAction(action);
     }
+}
+
+void TChainTableWindow::CopyPlain() {
+    CopySelection(false);
+}
+
+void TChainTableWindow::CopyWithHeadings() {
+    CopySelection(true);
+}
+
+void TChainTableWindow::FillWithCurrent() {
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid())
+        FillSelection(model_->CopyText(current.row(), static_cast<TColumn>(current.column())));
+}
+
+void TChainTableWindow::UndoStep() {
+    UndoOrRedo(link_.Undo, Words("Отменено последнее изменение цепочки."));
+}
+
+void TChainTableWindow::RedoStep() {
+    UndoOrRedo(link_.Redo, Words("Повторено отмененное изменение цепочки."));
+}
+
+void TChainTableWindow::CloseTable() {
+    close();
+}
+
+void TChainTableWindow::OpenMenu() {
+    // As the desktop's Menu key does: the menu of the control with the focus, at it (the table's at
+    // its current cell).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != this) focus = view_;
+    QPoint pos(0, focus->height());
+    if (focus == view_ || focus == view_->viewport()) {
+        focus = view_->viewport();
+        const QRect cell = view_->visualRect(view_->currentIndex());
+        pos = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    }
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pos, focus->mapToGlobal(pos));
+    QCoreApplication::sendEvent(focus, &event);
 }
 
 // ---- Keeping in step ----
@@ -415,7 +545,9 @@ void TChainTableWindow::Refresh() {
     if (designAsked_ != inputs) {
         designAsked_ = inputs;
         designShown_ = false;
-        design_->setText(Words("Ищутся наименьшее напряжение ДП, предел цепочки и запас регенераторов..."));
+        lowest_->setText(Words("Ищутся наименьшее напряжение ДП, предел цепочки и запас регенераторов..."));
+        design_->clear();
+        design_->hide();
         worker_->Request(inputs);
     }
 }
@@ -434,8 +566,9 @@ void TChainTableWindow::ShowSummary(const TResults* results, bool current) {
     needed_->setText(Words("Требуется: ") + text(TSourceLabel::LabURP_Calc));
     current_->setText(text(TSourceLabel::LabRP_I));
     power_->setText(text(TSourceLabel::LabRP_P));
-    choices_->setText(Words("Источник ") + QString::number(inputs.Is75W ? 75 : 150) +
-                      Words(" Вт, дроссель ") + QString::fromStdString(ChokeName(inputs.Choke)));
+    count_->setText(Words("Регенераторов: ") + QString::number(inputs.Regs.size()));
+    powerBox_->setCurrentIndex(powerBox_->findData(inputs.Is75W));
+    chokeBox_->setCurrentIndex(chokeBox_->findData(static_cast<int>(inputs.Choke)));
     neededRed_ = red(TSourceLabel::LabURP_Calc);
     currentRed_ = red(TSourceLabel::LabRP_I);
     powerRed_ = red(TSourceLabel::LabRP_P);
@@ -473,7 +606,10 @@ void TChainTableWindow::ShowDesignAnswers(const TChainInputs& inputs, const TDes
     designShown_ = true;
     QStringList lines;
     for (const std::string& l : DesignAnswerLines(answers, inputs.U_RP)) lines << QString::fromStdString(l);
+    // The feeding voltages first, beside the button that sets the lowest; the others below.
+    lowest_->setText(lines.isEmpty() ? QString() : lines.takeFirst());
     design_->setText(lines.join(u'\n'));
+    design_->setVisible(!lines.isEmpty());
 }
 
 void TChainTableWindow::ApplyColors() {
@@ -494,10 +630,12 @@ void TChainTableWindow::ApplyColors() {
 QStringList TChainTableWindow::SummaryLines() const {
     QStringList lines;
     lines << Words("Напряжение ДП, В: ") + supplyEdit_->text();
-    for (const QLabel* l : {needed_, current_, power_, choices_}) lines << l->text();
+    for (const QLabel* l : {needed_, current_, power_, count_}) lines << l->text();
+    lines << Words("Мощность источника: ") + powerBox_->currentText();
+    lines << Words("Дроссель ДП: ") + chokeBox_->currentText();
     if (notice_->isVisibleTo(this)) lines << notice_->text();
-    lines << limits_->text().split(u'\n');
-    lines << design_->text().split(u'\n');
+    for (const QLabel* l : {limits_, lowest_, design_})
+        if (!l->text().isEmpty()) lines << l->text().split(u'\n');
     return lines;
 }
 
@@ -527,6 +665,53 @@ void TChainTableWindow::UndoOrRedo(const std::function<void()>& step, const QStr
 
 void TChainTableWindow::Guarded(const std::function<void()>& action) {
     RunGuarded(action);
+}
+
+// ---- The main window's actions ----
+
+void TChainTableWindow::ShareActions(const std::vector<TSharedActions>& groups) {
+    const auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        view_->addAction(line);
+    };
+    separator();
+    for (const TSharedActions& group : groups) {
+        auto* entry = new QAction(group.Group, this);
+        auto* menu = new QMenu(this);
+        for (QAction* action : group.Actions) {
+            menu->addAction(action);
+            addAction(action); // its keys work in this window
+        }
+        entry->setMenu(menu);
+        view_->addAction(entry);
+    }
+}
+
+QList<QKeySequence> TChainTableWindow::OwnKeys() {
+    QList<QKeySequence> keys;
+    for (const TActionRow& row : ActionRows())
+        if (row.Keys != nullptr) keys << row.Keys();
+    return keys;
+}
+
+void TChainTableWindow::Say(const QString& text) {
+    SetStatus(text);
+}
+
+int TChainTableWindow::LeastWidth() const {
+    int columns = 0;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (IsInputColumn(static_cast<TColumn>(c))) columns += view_->columnWidth(c);
+    const QMargins margins = layout()->contentsMargins();
+    const QStyle* style = view_->style();
+    const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    // The numbers' column as wide as the last regenerator's name, between the header's margins.
+    const QHeaderView* numbers = view_->verticalHeader();
+    const int names =
+        numbers->fontMetrics().horizontalAdvance(QStringLiteral("R") + QString::number(MaxRegs)) +
+        2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, numbers) + 2;
+    return margins.left() + margins.right() + 2 * view_->frameWidth() + names + columns + bar;
 }
 
 // ---- Finding a place ----
@@ -781,8 +966,7 @@ void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& bl
         model_->SetRefusals(std::move(marked));
     }
     SetStatus(Words("Вставка не выполнена, ничего не изменено: ") + status + u'.');
-    Dialogs().MessageBox(Words("Вставка не выполнена, ничего не изменено.\r") + lines.join(u'\r'),
-                         QString::fromUtf8(kAppTitle), TMsgIcon::Warning);
+    ShowMessage(Words("Вставка не выполнена, ничего не изменено.\r") + lines.join(u'\r'), TMsgIcon::Warning);
 }
 
 void TChainTableWindow::EditSupplyVoltage(const QString& text) {
@@ -826,6 +1010,74 @@ void TChainTableWindow::TakeOpenEdit() {
         supplyEdit_->setText(QString::number(link_.Inputs().U_RP));
         supplyEdit_->setModified(false);
     }
+}
+
+std::vector<int> TChainTableWindow::SelectedRows() const {
+    std::set<int> rows;
+    for (const TCell& c : SelectedCells()) rows.insert(c.Row);
+    return {rows.begin(), rows.end()};
+}
+
+void TChainTableWindow::SelectRow(int row) {
+    row = std::clamp(row, 0, model_->rowCount() - 1);
+    const QModelIndex current = view_->currentIndex();
+    const QModelIndex target = model_->index(row, current.isValid() ? current.column() : 0);
+    view_->selectionModel()->setCurrentIndex(target,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->scrollTo(target);
+}
+
+void TChainTableWindow::InsertRegenerator() {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) return;
+    // Below the current row; with several selected, below the last of them.
+    const int row =
+        view_->currentIndex().isValid() && rows.size() == 1 ? view_->currentIndex().row() : rows.back();
+    const TTableChange change = dp::InsertRegenerator(link_.Inputs(), row);
+    if (!change.Fault.isEmpty()) {
+        SetStatus(Words("Регенератор не добавлен: ") + change.Fault + u'.');
+        return;
+    }
+    const QString name = QStringLiteral("R") + QString::number(row + 2);
+    Apply(change, Words("Вставка регенератора"),
+          Words("Добавлен ") + name + Words(" — копия R") + QString::number(row + 1) +
+              Words("; регенераторов: ") + QString::number(change.After.Regs.size()));
+    SelectRow(row + 1);
+}
+
+void TChainTableWindow::DeleteRegenerators() {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) return;
+    const TTableChange change = dp::DeleteRegenerators(link_.Inputs(), rows);
+    if (!change.Fault.isEmpty()) {
+        SetStatus(Words("Регенераторы не удалены: ") + change.Fault + u'.');
+        return;
+    }
+    QStringList names;
+    for (const int r : rows) names << QStringLiteral("R") + QString::number(r + 1);
+    constexpr int kNamed = 5;
+    const QString named = names.size() <= kNamed
+                              ? names.join(QStringLiteral(", "))
+                              : names.mid(0, kNamed).join(QStringLiteral(", ")) + Words(", …");
+    Apply(change, Words("Удаление регенераторов"),
+          Words("Удалено регенераторов: ") + QString::number(rows.size()) + Words(" (") + named +
+              Words("); осталось: ") + QString::number(change.After.Regs.size()));
+    SelectRow(rows.front());
+}
+
+void TChainTableWindow::ChooseSourcePower(bool is75W) {
+    TTableChange change;
+    change.After = link_.Inputs();
+    change.After.Is75W = is75W;
+    Apply(change, Words("Мощность источника"),
+          Words("Мощность источника: ") + QString::number(is75W ? 75 : 150) + Words(" Вт"));
+}
+
+void TChainTableWindow::ChooseChoke(TChoke choke) {
+    TTableChange change;
+    change.After = link_.Inputs();
+    change.After.Choke = choke;
+    Apply(change, Words("Дроссель"), Words("Дроссель ДП: ") + QString::fromStdString(ChokeName(choke)));
 }
 
 void TChainTableWindow::CopySelection(bool withHeaders) {

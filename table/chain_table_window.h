@@ -1,7 +1,9 @@
 #pragma once
 // The second window, "Таблица цепочки": the whole chain as a table, in step with the schematic both
-// ways. Above the rows the source's figures with the schematic's red marks and notice, the broken
-// limits in words and the design answers; below them a line that says what the last action did.
+// ways. Above the rows the source's figures with the schematic's red marks and notice, the count of
+// regenerators, the source rating and the choke (chosen here as on the schematic), the broken limits in
+// words and the design answers, the lowest feeding voltage with a button that sets it; below them a
+// line that says what the last action did. The main window's actions work here with their keys.
 //
 // The window keeps no inputs of its own: it reads them from the main window through its link, works
 // out every edit, fill and paste as a whole new set of inputs and hands it back as one step (one
@@ -10,16 +12,21 @@
 #include "calc/results.h"
 #include "table/chain_edits.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
+class QComboBox;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace dp {
@@ -46,6 +53,15 @@ struct TChainTableLink {
     // Undo and redo of the inputs; they throw as ChangeInputs does.
     std::function<void()> Undo;
     std::function<void()> Redo;
+    // The main window's action that sets the supply voltage to the lowest that feeds the chain, asked
+    // from this window (its button beside that answer).
+    std::function<void()> SetLowestSupply;
+};
+
+// Actions of the main window shared with the table: a group of the menu by its name.
+struct TSharedActions {
+    QString Group;
+    QList<QAction*> Actions;
 };
 
 class TChainTableWindow final : public QWidget {
@@ -82,14 +98,43 @@ public:
     void GoToRegenerator();                             // Ctrl+G
     void EditCellText(TCell cell, const QString& text); // a text typed into a cell
     void EditSupplyVoltage(const QString& text);        // the supply voltage field
+    // Insert: a regenerator below the current row, a copy of it. Delete: the regenerators of the rows
+    // that have a selected cell; never the last one left.
+    void InsertRegenerator();
+    void DeleteRegenerators();
+    // The source rating and the choke chosen in the summary: one step each, as a click on the
+    // schematic's radio button is.
+    void ChooseSourcePower(bool is75W);
+    void ChooseChoke(TChoke choke);
+
+    // The main window's actions: their keys work in this window, and the table's menu lists them by
+    // group below its own. Keys this window has actions of its own for stay with them.
+    void ShareActions(const std::vector<TSharedActions>& groups);
+    // The keys of this window's own actions.
+    static QList<QKeySequence> OwnKeys();
+    // A line on the status line from outside: what an action asked from here did.
+    void Say(const QString& text);
+    // The width that shows the regenerators' names and inputs (the results may scroll): beside the
+    // main window the table is no narrower.
+    int LeastWidth() const;
+
+    // The window's own actions with their keys as the desktop writes them, in the order of its menu.
+    struct TKeyEntry {
+        QString What;
+        QString Keys;
+    };
+    static std::vector<TKeyEntry> KeyList();
 
     // Parts, for the window's tests.
     TChainTableModel& Model() const { return *model_; }
     QTableView& View() const { return *view_; }
     QLineEdit& SupplyVoltageEdit() const { return *supplyEdit_; }
+    QComboBox& SourcePowerBox() const { return *powerBox_; }
+    QComboBox& ChokeBox() const { return *chokeBox_; }
+    QPushButton& LowestSupplyButton() const { return *lowestButton_; }
     QString StatusText() const;
-    // The summary's lines as shown: the source's figures, the notice, the limits in words, the design
-    // answers (or the line saying they are being found).
+    // The summary's lines as shown: the source's figures, the count and the choices, the notice, the
+    // limits in words, the design answers (or the line saying they are being found).
     QStringList SummaryLines() const;
     bool DesignAnswersShown() const { return designShown_; }
 
@@ -98,8 +143,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct TActionRow;
+    static const std::vector<TActionRow>& ActionRows();
     void CreateParts();
     void CreateActions();
+    void CopyPlain();
+    void CopyWithHeadings();
+    void FillWithCurrent();
+    void UndoStep();
+    void RedoStep();
+    void CloseTable();
+    void OpenMenu();
     // Takes the inputs and results from the link: rows, summary, and a search for the design answers.
     void Refresh();
     void ShowSummary(const TResults* results, bool current);
@@ -121,6 +175,10 @@ private:
     void SelectRange(int top, int left, int bottom, int right);
     // Runs an action of a key or menu: an error is shown in the error box.
     void Guarded(const std::function<void()>& action);
+    // The rows that have a selected cell (the current row when none has), in order.
+    std::vector<int> SelectedRows() const;
+    // Makes row the current one in the column of the current cell, and selects it.
+    void SelectRow(int row);
 
     TChainTableLink link_;
     TChainTableModel* model_ = nullptr;
@@ -129,10 +187,14 @@ private:
     QLabel* needed_ = nullptr;
     QLabel* current_ = nullptr;
     QLabel* power_ = nullptr;
-    QLabel* choices_ = nullptr;
+    QLabel* count_ = nullptr;
+    QComboBox* powerBox_ = nullptr;
+    QComboBox* chokeBox_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* limits_ = nullptr;
-    QLabel* design_ = nullptr;
+    QLabel* lowest_ = nullptr; // the feeding voltages' answer, beside its button
+    QPushButton* lowestButton_ = nullptr;
+    QLabel* design_ = nullptr; // the other design answers
     QLabel* status_ = nullptr;
     std::optional<TChainInputs> statusOf_; // the inputs the status line speaks of
     // Which source labels are red now, to colour them again when the theme changes.

@@ -1,7 +1,7 @@
 // Chain files in the window: saved and opened again bit for bit as one step that can be undone, files
-// that do not open (each with its message, nothing changed), the caption, the recent chains kept
-// across starts, a file dropped onto the window, the file of the command line at start, and a file
-// handed over while a dialog is open.
+// that do not open (each with its message, nothing changed), the caption (also after a restart), the
+// recent chains kept across starts, a file dropped onto the window, the file of the command line at start,
+// and a file handed over while a dialog is open.
 #include "app/Main.h"
 #include "controls/controls.h"
 #include "settings/chain_file.h"
@@ -221,7 +221,8 @@ TEST_F(ChainFiles, RecentChainsSurviveARestartOpenFromTheMenuAndLoseAFileThatIsG
 
     TForm1& g = Start();
     EXPECT_EQ(g.RecentChains(), (QStringList{two, one}));
-    EXPECT_EQ(g.windowTitle(), kCaption) << "a new start names no file";
+    EXPECT_EQ(g.windowTitle(), kCaption + QStringLiteral(" — two & more.dpchain[*]"))
+        << "the inputs came from the file saved last and still equal it";
     // The menu lists them, the latest first; choosing one opens it.
     QMenu* recent = g.ActionNamed(QStringLiteral("Недавние цепочки"))->menu();
     ASSERT_NE(recent, nullptr);
@@ -249,6 +250,59 @@ TEST_F(ChainFiles, RecentChainsSurviveARestartOpenFromTheMenuAndLoseAFileThatIsG
     g.close();
     EXPECT_TRUE(Start().RecentChains().isEmpty());
 }
+
+// After a restart the caption names the chain file the inputs came from while they still equal it:
+// not after the inputs or the file changed, nor when the file is gone or a new chain was begun.
+struct RestartRow {
+    const char* name;
+    void (*between)(TForm1& f, const QString& file); // after the save, before the window closes
+    bool named;
+};
+
+const RestartRow kRestartRows[] = {
+    {"Unchanged", [](TForm1&, const QString&) {}, true},
+    {"InputsChangedAfterTheSave",
+     [](TForm1& f, const QString&) {
+         TChainInputs other = f.Inputs();
+         other.U_RP += 1;
+         f.ChangeInputs(other, QStringLiteral("test"));
+     },
+     false},
+    {"FileChangedOnDisk",
+     [](TForm1&, const QString& file) {
+         TChainInputs other = ThreeRegenerators();
+         other.Regs.pop_back();
+         ASSERT_FALSE(WriteChainFile(QFile::encodeName(file).toStdString(), other));
+     },
+     false},
+    {"FileGone", [](TForm1&, const QString& file) { ASSERT_TRUE(QFile::remove(file)); }, false},
+    {"NewChainBegun", [](TForm1& f, const QString&) { f.NewChainClick(&f); }, false},
+};
+
+class CaptionAfterRestart : public ChainFiles, public ::testing::WithParamInterface<RestartRow> {};
+
+TEST_P(CaptionAfterRestart, NamesTheFileWhileTheInputsStillEqualIt) {
+    const QString file = InFolder(QStringLiteral("линия 7.dpchain"));
+    form_->ChangeInputs(ThreeRegenerators(), QStringLiteral("test"));
+    ASSERT_TRUE(form_->SaveChainFile(file));
+    GetParam().between(*form_, file);
+    form_->close();
+    TForm1& g = Start();
+    if (!GetParam().named) {
+        EXPECT_EQ(g.windowTitle(), kCaption);
+        EXPECT_TRUE(g.ChainFile().isEmpty());
+        return;
+    }
+    EXPECT_EQ(g.windowTitle(), kCaption + QStringLiteral(" — линия 7.dpchain[*]"));
+    EXPECT_EQ(g.ChainFile(), file);
+    EXPECT_FALSE(g.isWindowModified());
+    // An edit marks it changed, as before the restart.
+    TChainInputs other = g.Inputs();
+    other.U_RP += 1;
+    g.ChangeInputs(other, QStringLiteral("test"));
+    EXPECT_TRUE(g.isWindowModified());
+}
+INSTANTIATE_TEST_SUITE_P(Restarts, CaptionAfterRestart, ::testing::ValuesIn(kRestartRows), RowNames());
 
 // A recent chain that is there but does not open now (a folder or a pipe put in its place, a file
 // that is no chain any more) may come back: it says why and stays in the list.

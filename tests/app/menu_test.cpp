@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +90,7 @@ protected:
 TEST_F(Menu, ListsEveryActionWithItsKeyInGroups) {
     const std::vector<TEntry> expected = {
         {"Файл", "section"},
+        {"Новая цепочка", "Ctrl+N"},
         {"Открыть цепочку…", "Ctrl+O"},
         {"Сохранить цепочку как…", "Ctrl+Alt+S"},
         {"Недавние цепочки", ""},
@@ -100,6 +102,7 @@ TEST_F(Menu, ListsEveryActionWithItsKeyInGroups) {
         {"Удалить последний регенератор", "-"},
         {"Таблица цепочки", "Ctrl+T"},
         {"Перейти к регенератору…", "Ctrl+G"},
+        {"Наименьшее напряжение ДП", "Ctrl+M"},
         {"Вывод", "section"},
         {"Скриншот", "Ctrl+S"},
         {"Скриншот с выбором имени…", "Ctrl+Shift+S"},
@@ -242,6 +245,10 @@ TEST_F(Menu, TheMenuButtonOpensItAboveItselfWithoutMovingTheDesignedWindow) {
         EXPECT_FALSE(panel->geometry().intersects(at));
     EXPECT_EQ(f.StatBar->geometry(), QRect(0, f.height() - 19, f.width(), 19));
 
+    // With room above the button (the window at the foot of the screen), the menu opens there.
+    const QRect screen = f.screen()->availableGeometry();
+    f.move(f.x(), screen.bottom() + 1 - f.frameGeometry().height());
+    ASSERT_GE(button->mapToGlobal(QPoint(0, 0)).y() - screen.top(), f.ActionMenu()->sizeHint().height());
     QTest::mouseClick(button, Qt::LeftButton);
     QMenu* menu = OpenMenu();
     ASSERT_EQ(menu, f.ActionMenu());
@@ -298,6 +305,16 @@ TEST_F(Menu, TheListOfKeysShowsEveryActionWithAllItsKeys) {
     const QString menuKeys = QKeySequence(Qt::Key_Menu).toString(QKeySequence::NativeText);
     EXPECT_TRUE(has("Открыть меню всех действий",
                     (menuKeys + QStringLiteral(", Shift+F10, F10")).toUtf8().constData()));
+    // The chain table's own keys, after its heading.
+    const auto table =
+        std::find(rows.begin(), rows.end(), std::pair{QStringLiteral("Таблица цепочки"), QString()});
+    ASSERT_NE(table, rows.end());
+    EXPECT_NE(std::find(table, rows.end(),
+                        std::pair{QStringLiteral("Добавить регенератор ниже"), QStringLiteral("Ins")}),
+              rows.end());
+    EXPECT_NE(std::find(table, rows.end(),
+                        std::pair{QStringLiteral("Удалить выделенные регенераторы"), QStringLiteral("Del")}),
+              rows.end());
     // Every entry of the menu that has a key is listed.
     for (QAction* a : f.ActionMenu()->actions()) {
         if (a->isSeparator() || a->shortcut().isEmpty()) continue;

@@ -34,8 +34,8 @@ TEST(RealMessageBox, LongPathIsCentredAndWrappedWhole) {
         if (label) lineHeight = label->height();
         box->close();
     });
-    Dialogs().MessageBox(QStringLiteral("Файл не сохранен, т.к. не найден путь:\r\"") + path + u'"',
-                         QStringLiteral("Warning"), TMsgIcon::Warning);
+    ShowMessage(QStringLiteral("Файл не сохранен, т.к. не найден путь:\r\"") + path + u'"',
+                TMsgIcon::Warning);
     ASSERT_FALSE(frame.isNull()) << "no message box was shown";
     shown.remove(QChar(0x200B));
     EXPECT_TRUE(shown.contains(path));

@@ -37,10 +37,10 @@ TEST(ScriptedDialogs, UnexpectedDialogsFailAndReturnTheSafeAnswer) {
 
 TEST(ScriptedDialogs, RecordsMessagesAndSleepsWithoutWaiting) {
     ScriptedDialogs d;
-    d.MessageBox("Файл сохранен: a.jpg", "Information", dp::TMsgIcon::Information);
+    d.MessageBox("Файл сохранен: a.jpg", "Расчет ДП", dp::TMsgIcon::Information);
     d.Sleep(500);
     ASSERT_EQ(d.Messages().size(), 1u);
-    EXPECT_EQ(d.Messages()[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(d.Messages()[0].caption, QStringLiteral("Расчет ДП"));
     EXPECT_EQ(d.Sleeps(), std::vector<int>{500});
 }
 
@@ -48,7 +48,7 @@ TEST(ScriptedDialogs, GuardInstallsAndRemovesItself) {
     {
         dp::test::ScopedScriptedDialogs guard;
         EXPECT_EQ(&dp::Dialogs(), &*guard);
-        dp::Dialogs().MessageBox("x", "Warning", dp::TMsgIcon::Warning);
+        dp::ShowMessage("x", dp::TMsgIcon::Warning);
         EXPECT_EQ(guard->Messages().size(), 1u);
     }
     dp::test::ScopedScriptedDialogs other;

@@ -57,7 +57,7 @@ sleep 0.5
 
 # A screenshot under the default name says where it went in a message box.
 xdotool windowactivate --sync "$main" key ctrl+s
-wait_frame "Information" centred
+wait_frame "^Расчет ДП$" centred
 xdotool key Return
 sleep 0.3
 

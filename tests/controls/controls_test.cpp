@@ -1,6 +1,7 @@
 // The control model on its own: owner and parent, the event guard, labels, shapes, images, buttons,
-// the grid's fixed counts and the float spin edit's mapping.
+// the grid's fixed counts, the float spin edit's mapping and the memo's whole lines.
 #include "controls/controls.h"
+#include "controls/memo.h"
 #include "tests/controls/test_util.h"
 
 #include "tests/support/row_names.h"
@@ -10,6 +11,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -745,5 +749,64 @@ TEST(FloatSpinEdit, UnitsAndDigRoundShapeTheText) {
     EXPECT_EQ(edit.MaxValue(), 5);
     dp::SetDecimalSeparator('.');
 }
+
+// ---- memo
+
+// The log shows whole lines only, scrolled to the top or to the end, at the log's designed height and
+// at others, in its designed font and at twice the size: no line is cut at the bottom, and the end
+// shows as many lines as the top.
+struct TMemoRow {
+    const char* name;
+    int height;
+    int pixelSize;
+};
+const TMemoRow kMemoRows[] = {
+    {"Designed", 75, 16},     {"Taller", 131, 16},           {"OneLineAndABit", 30, 16},
+    {"TwiceTheFont", 75, 32}, {"TallTwiceTheFont", 197, 32},
+};
+class MemoLines : public ::testing::TestWithParam<TMemoRow> {};
+
+// Where the memo draws each line.
+class TMemoProbe : public TMemo {
+public:
+    using TMemo::blockBoundingGeometry;
+    using TMemo::contentOffset;
+};
+
+TEST_P(MemoLines, NoLineIsCutAtTheBottom) {
+    const TMemoRow& row = GetParam();
+    TMemoProbe memo;
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(row.pixelSize);
+    memo.setFont(font);
+    for (int i = 1; i <= 20; ++i)
+        memo.appendPlainText(QStringLiteral("Строка журнала ") + QString::number(i));
+    memo.resize(400, row.height);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    int wholeAtTop = 0;
+    for (const bool atEnd : {false, true}) {
+        memo.verticalScrollBar()->setValue(atEnd ? memo.verticalScrollBar()->maximum() : 0);
+        memo.viewport()->repaint(); // the lines in view are laid out as they are painted
+        const int bottom = memo.viewport()->height();
+        int whole = 0;
+        for (QTextBlock b = memo.document()->firstBlock(); b.isValid(); b = b.next()) {
+            const QRectF r = memo.blockBoundingGeometry(b).translated(memo.contentOffset());
+            // Out of view; the row of pixels above a line's text, which the font leaves blank, may show.
+            if (r.bottom() <= 0 || r.top() >= bottom - 1) continue;
+            EXPECT_LE(r.bottom(), bottom + 0.01)
+                << "line " << b.blockNumber() + 1 << " is cut, at end " << atEnd;
+            ++whole;
+        }
+        EXPECT_GE(whole, 1) << "a memo at least one line high shows a line, at end " << atEnd;
+        if (atEnd) {
+            EXPECT_EQ(whole, wholeAtTop) << "as many lines at the end as at the top";
+        }
+        wholeAtTop = whole;
+        // The blank strip below the lines is no more than a line high.
+        EXPECT_LT(memo.contentsRect().height() - bottom, QFontMetrics(font).lineSpacing() + 1);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Heights, MemoLines, ::testing::ValuesIn(kMemoRows), dp::test::RowNames());
 
 } // namespace

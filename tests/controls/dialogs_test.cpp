@@ -1,12 +1,16 @@
 // The toolkit's dialogs follow the user's language once its translations are loaded; the program's
-// own message boxes keep their English caption and their one "OK" button whatever the language.
+// own message boxes carry the program's title and one Russian button, and its own dialogs Russian
+// buttons, whatever the language.
 #include "controls/dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -32,18 +36,42 @@ TEST_F(ToolkitInRussian, DialogButtonsSpeakRussian) {
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
 }
 
-TEST_F(ToolkitInRussian, ProgramMessageBoxesKeepTheirCaptionAndOneOkButton) {
+TEST_F(ToolkitInRussian, ProgramMessageBoxesCarryTheProgramsTitleAndOneRussianButton) {
     ASSERT_TRUE(loaded_);
-    for (const auto& [caption, icon] :
-         {std::pair{"Warning", dp::TMsgIcon::Warning}, std::pair{"Information", dp::TMsgIcon::Information}}) {
+    for (const dp::TMsgIcon icon : {dp::TMsgIcon::Warning, dp::TMsgIcon::Information, dp::TMsgIcon::Error}) {
         QMessageBox box;
-        dp::PrepareMessageBox(box, QStringLiteral("Файл сохранен: a.jpg"), QString::fromUtf8(caption), icon);
-        EXPECT_EQ(box.windowTitle(), QString::fromUtf8(caption));
+        dp::PrepareMessageBox(box, QStringLiteral("Файл сохранен: a.jpg"), QString::fromUtf8(dp::kAppTitle),
+                              icon);
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("Расчет ДП"));
         ASSERT_EQ(box.buttons().size(), 1);
-        EXPECT_EQ(box.buttons().front()->text(), QStringLiteral("OK"));
+        EXPECT_EQ(box.buttons().front()->text(), QStringLiteral("ОК")) << "in Cyrillic letters";
         EXPECT_EQ(box.defaultButton(), box.buttons().front());
         EXPECT_EQ(box.escapeButton(), box.buttons().front());
     }
+}
+
+// The program's own dialogs of one field speak Russian whatever the desktop's language, with the
+// toolkit's translations or without them.
+TEST(ProgramDialogs, FieldDialogsHaveRussianButtonsInAnyLanguage) {
+    dp::SetDialogs(nullptr); // the real dialogs
+    QStringList seen;
+    const auto look = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) seen << b->text();
+            dialog->reject();
+        });
+    };
+    look();
+    EXPECT_EQ(
+        dp::Dialogs().InputQuery(QStringLiteral("Ввод"), QStringLiteral("Значение:"), QStringLiteral("5")),
+        QStringLiteral("5"));
+    look();
+    EXPECT_FALSE(
+        dp::Dialogs().InputNumber(nullptr, QStringLiteral("Переход"), QStringLiteral("Номер:"), 1, 1, 9));
+    seen.sort();
+    EXPECT_EQ(seen.join(u'|'), QStringLiteral("ОК|ОК|Отмена|Отмена"));
 }
 
 TEST(ToolkitTranslations, ALanguageWithoutTranslationsLoadsNothing) {

@@ -1,4 +1,5 @@
-// A second window beside its owner: where there is room, and never partly off the screen's free area.
+// A second window beside its owner: where there is room, and never partly off the screen's free area;
+// two windows side by side, neither covering the other.
 #include "controls/window_frame.h"
 #include "tests/support/row_names.h"
 
@@ -7,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -65,5 +68,47 @@ TEST(PlaceBesideOwner, TheShownWindowLiesInTheScreensFreeArea) {
         << " " << second.frameGeometry().width() << " beside " << owner.frameGeometry().x() << ","
         << owner.frameGeometry().y() << " " << owner.frameGeometry().width();
 }
+
+// The table beside the main window: on a screen with room for both neither covers the other, the
+// main window moving along its row as little as that needs; on one too narrow for both, nothing.
+struct TSideBySideRow {
+    const char* name;
+    QRect owner;
+    QSize wanted;
+    int least;
+    QRect free;
+    std::optional<QRect> ownerAfter; // none: they do not fit side by side
+    QRect other;
+};
+
+const TSideBySideRow kSideBySideRows[] = {
+    {"RoomOnTheRight", QRect(0, 40, 834, 478), QSize(700, 640), 600, kFree, QRect(0, 40, 834, 478),
+     QRect(834, 40, 700, 640)},
+    {"OwnerMovesLeftAndTheOtherNarrows", QRect(256, 119, 834, 478), QSize(900, 640), 756, kFree,
+     QRect(0, 119, 834, 478), QRect(834, 119, 766, 640)},
+    {"NearTheRightEdgeTheOtherGoesLeft", QRect(700, 119, 834, 478), QSize(900, 640), 756, kFree,
+     QRect(766, 119, 834, 478), QRect(0, 119, 766, 640)},
+    {"RaisedAboveTheBottomAndNoTallerThanTheArea", QRect(0, 600, 834, 478), QSize(700, 1200), 600, kFree,
+     QRect(0, 600, 834, 478), QRect(834, 40, 700, 960)},
+    {"TooNarrowForBoth", QRect(0, 0, 834, 478), QSize(900, 640), 756, QRect(0, 0, 800, 500), std::nullopt,
+     QRect()},
+    {"NarrowerThanTheLeastWidth", QRect(256, 119, 834, 478), QSize(900, 640), 800, kFree, std::nullopt,
+     QRect()},
+};
+
+class SideBySideTest : public ::testing::TestWithParam<TSideBySideRow> {};
+
+TEST_P(SideBySideTest, NeitherCoversTheOther) {
+    const TSideBySideRow& row = GetParam();
+    const std::optional<dp::TSideBySide> both = dp::SideBySide(row.owner, row.wanted, row.least, row.free);
+    ASSERT_EQ(both.has_value(), row.ownerAfter.has_value());
+    if (!both) return;
+    EXPECT_EQ(both->Owner, *row.ownerAfter);
+    EXPECT_EQ(both->Other, row.other);
+    EXPECT_FALSE(both->Owner.intersects(both->Other));
+    EXPECT_TRUE(row.free.contains(both->Other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SideBySideTest, ::testing::ValuesIn(kSideBySideRows), dp::test::RowNames());
 
 } // namespace

@@ -1,6 +1,7 @@
 // The whole chain out of the window: the CSV table (Ctrl+E), the PDF report (Ctrl+R) and the report's
 // print preview (Ctrl+Shift+P), each through the dialog seam, from what the window shows; a cancelled
-// calculation's results never go out.
+// calculation's results never go out. A file saved is said on the status line; one not saved in a message
+// box.
 #include "calc/results.h"
 #include "output/chain_csv.h"
 #include "output/report.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -52,10 +54,10 @@ TEST_F(ExportWindowTest, CsvKeyWritesTheTableOfWhatTheWindowShows) {
     EXPECT_EQ(asked.Filter, QStringLiteral("Таблица CSV (*.csv)"));
     EXPECT_EQ(asked.DefaultSuffix, QStringLiteral("csv"));
     EXPECT_EQ(Content(file), ChainCsv(form_->Inputs(), *form_->ShownResults()));
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
+    // Said on the status line, without a box that would take the next key.
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(form_->StatBar->currentMessage().toStdString(),
               (QStringLiteral("Файл сохранен: ") + file).toStdString());
-    EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Information);
 
     // The next export proposes the folder chosen last.
     QDir(Folder()).mkdir(QStringLiteral("out"));
@@ -66,7 +68,10 @@ TEST_F(ExportWindowTest, CsvKeyWritesTheTableOfWhatTheWindowShows) {
     ASSERT_EQ(dialogs_->SaveAsRequests().size(), 3u);
     EXPECT_EQ(dialogs_->SaveAsRequests()[2].Start.toStdString(),
               Path(QStringLiteral("out/Цепочка_12R.csv")).toStdString());
-    EXPECT_EQ(dialogs_->Messages().size(), 2u) << "a cancelled dialog says nothing";
+    EXPECT_EQ(form_->StatBar->currentMessage().toStdString(),
+              (QStringLiteral("Файл сохранен: ") + Path(QStringLiteral("out/a.csv"))).toStdString())
+        << "a cancelled dialog says nothing";
+    EXPECT_TRUE(dialogs_->Messages().empty());
     EXPECT_TRUE(errors_.empty());
 }
 
@@ -109,8 +114,8 @@ TEST_F(ExportWindowTest, ReportKeyWritesThePdf) {
     ASSERT_EQ(dialogs_->SaveAsRequests().size(), 1u);
     EXPECT_EQ(dialogs_->SaveAsRequests()[0].Filter, QStringLiteral("Отчет PDF (*.pdf)"));
     EXPECT_EQ(dialogs_->SaveAsRequests()[0].DefaultSuffix, QStringLiteral("pdf"));
-    ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(dialogs_->Messages()[0].text.toStdString(),
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(form_->StatBar->currentMessage().toStdString(),
               (QStringLiteral("Файл сохранен: ") + file).toStdString());
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Рабочая цепочка")));
@@ -157,7 +162,7 @@ TEST_F(ExportWindowTest, ResultsOfACancelledCalculationDoNotGoOut) {
     for (const TRecordedMessage& m : dialogs_->Messages()) {
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("Результаты не выведены.\rРасчет отменен")))
             << m.text.toStdString();
-        EXPECT_EQ(m.caption, QStringLiteral("Warning"));
+        EXPECT_EQ(m.caption, QStringLiteral("Расчет ДП"));
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(ScreenshotWriter, WritesTheStripOfTheGivenSchematicUnderTheDefaultName) {
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text,
               QStringLiteral("Файл сохранен: ") + Path(QStringLiteral("SCR_7R.jpg")));
-    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Information"));
+    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Расчет ДП"));
     EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Information);
     EXPECT_TRUE(dialogs_->SaveRequests().empty());
     EXPECT_TRUE(dialogs_->Sleeps().empty()) << "no pause without a dialog";
@@ -166,7 +166,7 @@ TEST_P(UnwritableName, GivesTheWarningWithTheNameInQuotes) {
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text,
               QStringLiteral("Файл не сохранен, т.к. не найден путь:") + QChar(13) + u'"' + name + u'"');
-    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Warning"));
+    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Расчет ДП"));
     EXPECT_EQ(dialogs_->Messages()[0].icon, TMsgIcon::Warning);
     EXPECT_TRUE(QDir(folderPath_).entryList(QDir::Files).isEmpty());
 }

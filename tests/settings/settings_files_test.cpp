@@ -234,7 +234,7 @@ TEST_P(FailedCloseSave, IsReportedOnceWhenTheUserCloses) {
     EXPECT_EQ(m.text, QString::fromUtf8(GetParam().message) + QChar(13) + u'"' +
                           QString::fromStdString(path_) + u'"' + QChar(13) + QStringLiteral("Причина: ") +
                           QString::fromUtf8(GetParam().reason) + u'.');
-    EXPECT_EQ(m.caption, QStringLiteral("Warning"));
+    EXPECT_EQ(m.caption, QStringLiteral("Расчет ДП"));
     EXPECT_EQ(m.icon, TMsgIcon::Warning);
 
     // Nothing after the close reports it again.

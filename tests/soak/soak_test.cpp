@@ -605,11 +605,11 @@ protected:
             if (screenshotName) {
                 ASSERT_EQ(others.size(), 1u) << "the screenshot's message";
                 if (screenshotToMissingFolder) {
-                    EXPECT_EQ(others[0].caption, QStringLiteral("Warning"));
+                    EXPECT_EQ(others[0].caption, QStringLiteral("Расчет ДП"));
                     EXPECT_EQ(others[0].text, QStringLiteral("Файл не сохранен, т.к. не найден путь:") +
                                                   QChar(13) + u'"' + *screenshotName + u'"');
                 } else {
-                    EXPECT_EQ(others[0].caption, QStringLiteral("Information"));
+                    EXPECT_EQ(others[0].caption, QStringLiteral("Расчет ДП"));
                     EXPECT_EQ(others[0].text, QStringLiteral("Файл сохранен: ") + *screenshotName);
                     EXPECT_TRUE(IsJpegFile(*screenshotName)) << screenshotName->toStdString();
                     ++screenshotsWritten_;

@@ -77,6 +77,9 @@ std::optional<int> ScriptedDialogs::InputNumber(QWidget*, const QString& caption
 }
 
 void ScriptedDialogs::MessageBox(const QString& text, const QString& caption, TMsgIcon icon) {
+    // Every message box of the program carries its title.
+    EXPECT_EQ(caption, QString::fromUtf8(kAppTitle))
+        << "a message box under another title: " << text.toStdString();
     messages_.push_back({text, caption, icon});
 }
 

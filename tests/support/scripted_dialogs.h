@@ -1,7 +1,8 @@
 #pragma once
 // A scripted stand-in for the program's dialogs. Tests queue the answers they expect to be asked for;
 // every message box and modal showing is recorded. A dialog the test did not script fails the test
-// and returns the safe answer (cancel) at once, so no test ever waits in a nested event loop.
+// and returns the safe answer (cancel) at once, so no test ever waits in a nested event loop; so does
+// a message box under another title than the program's.
 #include "controls/dialogs.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 // The table's changes worked out on the inputs, without a window: a typed cell as the dialogs parse it,
 // refusals that change nothing, fills, fill-down, blocks from a spreadsheet (header, separators,
-// quotes, rows beyond the table), and a copied row that pastes back unchanged.
+// quotes, rows beyond the table), a copied row that pastes back unchanged, and rows inserted and
+// deleted.
 #include "calc/solver.h"
 #include "table/chain_edits.h"
 #include "tests/support/row_names.h"
@@ -14,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dp::test {
 namespace {
@@ -416,6 +418,59 @@ TEST(Paste, ACopiedRowPastesBackUnchanged) {
         EXPECT_EQ(change.After.Regs, chain.Regs) << separator;
     }
 }
+
+// Rows inserted and deleted: an inserted regenerator is a copy of the one above it; a full chain takes
+// none; a chain keeps at least one. The regenerators are told apart by their powers 1, 2, 3, ...
+struct RowsCase {
+    const char* name;
+    int count;
+    bool insert;
+    std::vector<int> rows;
+    std::vector<double> powers; // afterwards; empty: unchanged
+    const char* fault;          // a part of the reason, or nullptr
+};
+
+const RowsCase kRowsCases[] = {
+    {"InsertBelowTheFirst", 3, true, {0}, {1, 1, 2, 3}, nullptr},
+    {"InsertBelowTheLast", 3, true, {2}, {1, 2, 3, 3}, nullptr},
+    {"InsertIntoAFullChain", MaxRegs, true, {5}, {}, "не больше 200 регенераторов"},
+    {"InsertBelowNoRow", 3, true, {7}, {}, nullptr},
+    {"DeleteOne", 4, false, {1}, {1, 3, 4}, nullptr},
+    {"DeleteScattered", 5, false, {4, 0, 2}, {2, 4}, nullptr},
+    {"DeleteRowsTwiceAndRowsBeyond", 3, false, {1, 1, 9}, {1, 3}, nullptr},
+    {"DeleteEvery", 3, false, {0, 1, 2}, {}, "хотя бы один"},
+    {"DeleteTheOnlyOne", 1, false, {0}, {}, "хотя бы один"},
+};
+
+class Rows : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(Rows, InsertOrDeleteRegenerators) {
+    const RowsCase& c = GetParam();
+    TChainInputs before;
+    before.Regs.resize(static_cast<size_t>(c.count));
+    for (int i = 0; i < c.count; ++i) {
+        before.Regs[static_cast<size_t>(i)].RL_P = i + 1;
+        before.Regs[static_cast<size_t>(i)].RR = 100 + i;
+    }
+    const TTableChange change =
+        c.insert ? InsertRegenerator(before, c.rows.front()) : DeleteRegenerators(before, c.rows);
+    EXPECT_EQ(change.Fault.isEmpty(), c.fault == nullptr) << change.Fault.toStdString();
+    if (c.fault != nullptr) {
+        EXPECT_TRUE(change.Fault.contains(U(c.fault))) << change.Fault.toStdString();
+    }
+    if (c.powers.empty()) {
+        EXPECT_EQ(change.After, before);
+        return;
+    }
+    std::vector<double> powers;
+    for (const TRegInputs& r : change.After.Regs) {
+        powers.push_back(r.RL_P);
+        EXPECT_EQ(r.RR, 100 + static_cast<int>(r.RL_P) - 1) << "each regenerator keeps its own section";
+    }
+    EXPECT_EQ(powers, c.powers);
+    EXPECT_EQ(change.After.U_RP, before.U_RP);
+}
+INSTANTIATE_TEST_SUITE_P(Chains, Rows, ::testing::ValuesIn(kRowsCases), RowNames());
 
 } // namespace
 } // namespace dp::test

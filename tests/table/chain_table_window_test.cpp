@@ -1,7 +1,9 @@
 // The chain table beside the main window: a pasted block stored bit for bit with the schematic's results
 // in its rows, fill and fill-down by their keys, refused cells, a paste beyond the table's end, undo of
 // a paste in one step, edits in either window shown in the other, finding a place in both windows, the
-// summary's words and marks in a light and a dark theme, and the results of a faulted calculation.
+// summary's words and marks in a light and a dark theme, the results of a faulted calculation, rows
+// inserted and deleted, the rating and the choke chosen in the summary, the lowest voltage's button and
+// the main window's keys in the table.
 #include "app/Main.h"
 #include "app/long_calculation.h"
 #include "calc/solver.h"
@@ -19,14 +21,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -521,7 +529,7 @@ TEST_F(ChainTable, ChokesAreNamedAsTheirRadioButtons) {
         TChainInputs inputs = Chain(2, 370);
         inputs.Choke = choke;
         SetChain(inputs);
-        EXPECT_TRUE(Table().SummaryLines().join(u'\n').contains(U(", дроссель ") + button->Caption()))
+        EXPECT_TRUE(Table().SummaryLines().contains(U("Дроссель ДП: ") + button->Caption()))
             << button->Caption().toStdString();
     }
 }
@@ -611,6 +619,212 @@ TEST_F(ChainTable, HeadersAndViewAreNamedForScreenReaders) {
     EXPECT_EQ(Model().headerData(8, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
               U("Ток регенератора, мА (результат)"));
     EXPECT_EQ(Model().headerData(0, Qt::Vertical, Qt::AccessibleTextRole).toString(), U("Регенератор 1"));
+}
+
+// Insert puts a copy of the current row's regenerator below it, Delete removes the regenerators of the
+// selected rows: one step each, the schematic following; a chain keeps one regenerator and holds no more
+// than 200. The summary counts them.
+TEST_F(ChainTable, InsertAndDeleteRowsAreOneStepEachAndTheSchematicFollows) {
+    TChainInputs chain = Chain(3, 900);
+    for (int i = 0; i < 3; ++i) chain.Regs[static_cast<size_t>(i)].RL_P = i + 1;
+    SetChain(chain);
+    const auto powers = [&] {
+        std::vector<double> p;
+        for (const TRegInputs& r : form_->Inputs().Regs) p.push_back(r.RL_P);
+        return p;
+    };
+    Activate(&Table());
+    View().setFocus();
+    SelectCells(1, TColumn::Power, 1, TColumn::Power);
+    int steps = Steps();
+    QTest::keyClick(&View(), Qt::Key_Insert);
+    EXPECT_EQ(powers(), (std::vector<double>{1, 2, 2, 3}));
+    EXPECT_EQ(form_->State.NumRegs, 4);
+    EXPECT_EQ(Reg(4).LabRL_P->Caption(), U("R4\r3 Вт")) << "the schematic's groups follow";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(View().currentIndex().row(), 2) << "the new row is the current one";
+    EXPECT_TRUE(Table().SummaryLines().contains(U("Регенераторов: 4")));
+    EXPECT_TRUE(Table().StatusText().startsWith(U("Добавлен R3 — копия R2")))
+        << Table().StatusText().toStdString();
+
+    SelectCells(0, TColumn::Resistance, 2, TColumn::Length);
+    steps = Steps();
+    QTest::keyClick(&View(), Qt::Key_Delete);
+    EXPECT_EQ(powers(), std::vector<double>{3});
+    EXPECT_EQ(form_->State.NumRegs, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(Table().SummaryLines().contains(U("Регенераторов: 1")));
+    // The last one stays.
+    QTest::keyClick(&View(), Qt::Key_Delete);
+    EXPECT_EQ(form_->State.NumRegs, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Table().StatusText(),
+              U("Регенераторы не удалены: в цепочке остается хотя бы один регенератор."));
+    QTest::keyClick(&View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(powers(), (std::vector<double>{1, 2, 2, 3})) << "one undo step";
+    EXPECT_EQ(form_->State.NumRegs, 4);
+
+    // The table's menu does the same.
+    const auto entry = [&](const char* text) {
+        for (QAction* a : View().actions())
+            if (a->text().remove(u'&') == U(text)) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(entry("Добавить регенератор ниже"), nullptr);
+    ASSERT_NE(entry("Удалить выделенные регенераторы"), nullptr);
+    SelectCells(3, TColumn::Power, 3, TColumn::Power);
+    entry("Удалить выделенные регенераторы")->trigger();
+    EXPECT_EQ(powers(), (std::vector<double>{1, 2, 2}));
+
+    SetChain(Chain(MaxRegs, 1500));
+    SelectCells(10, TColumn::Power, 10, TColumn::Power);
+    steps = Steps();
+    entry("Добавить регенератор ниже")->trigger();
+    EXPECT_EQ(form_->State.NumRegs, MaxRegs);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Table().StatusText(), U("Регенератор не добавлен: в цепочке не больше 200 регенераторов."));
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+// The main window's keys work in the table: "+" and "-" are typed into a cell there, Ctrl++ and Ctrl+-
+// add and remove the last regenerator.
+TEST_F(ChainTable, PlusAndMinusAreTypedIntoACellAndWithCtrlAddOrRemove) {
+    SetChain(Chain(3, 900));
+    Activate(&Table());
+    View().setFocus();
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    QTest::keyClick(&View(), Qt::Key_Minus);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the key opens the cell's editor";
+    EXPECT_EQ(editor->text(), U("-"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(form_->State.NumRegs, 3);
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(form_->State.NumRegs, 2);
+    QTest::keyClick(&View(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(form_->State.NumRegs, 3);
+}
+
+// The actions of the main window from the table, by their keys: the exports say on the table's status
+// line what they saved, without a box that takes the next key; the chain files, a new chain, the
+// lowest voltage, the list of keys.
+TEST_F(ChainTable, TheMainWindowsKeysWorkInTheTable) {
+    SetChain(Chain(3, 900));
+    Activate(&Table());
+    View().setFocus();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        QTest::keyClick(&View(), key, modifiers);
+        QCoreApplication::processEvents();
+    };
+    for (const auto& [key, suffix] : {std::pair{Qt::Key_E, "csv"}, std::pair{Qt::Key_R, "pdf"}}) {
+        const QString file = InFolder(U("цепь.") + QString::fromLatin1(suffix));
+        dialogs_->AnswerFileToSave(file);
+        press(key);
+        EXPECT_TRUE(QFile::exists(file)) << suffix;
+        EXPECT_EQ(Table().StatusText(), U("Файл сохранен: ") + file);
+        EXPECT_TRUE(Table().isActiveWindow()) << "the main window is not raised";
+    }
+    const QString chainFile = InFolder(U("цепь.dpchain"));
+    dialogs_->AnswerFileToSave(chainFile);
+    press(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(form_->ChainFile(), chainFile);
+    press(Qt::Key_N);
+    EXPECT_EQ(form_->Inputs(), NewChainInputs());
+    EXPECT_EQ(Model().rowCount(), 1);
+    dialogs_->AnswerFileToOpen(chainFile);
+    press(Qt::Key_O);
+    EXPECT_EQ(form_->Inputs(), Chain(3, 900));
+    const TFeedingVoltages found =
+        FindFeedingVoltages(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+    ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
+    press(Qt::Key_M);
+    EXPECT_EQ(form_->State.U_RP, found.Lowest);
+    EXPECT_TRUE(Table().StatusText().startsWith(U("Напряжение ДП: ") + QString::number(found.Lowest)));
+    dialogs_->ExpectShowModal([&](QDialog& window) {
+        EXPECT_EQ(window.windowTitle(), U("Клавиши"));
+        EXPECT_EQ(window.parentWidget(), &Table()) << "over the window it was asked from";
+    });
+    press(Qt::Key_F1);
+    EXPECT_EQ(dialogs_->ShownModally().size(), 1u);
+    EXPECT_EQ(dialogs_->SaveAsRequests().size(), 3u);
+    EXPECT_EQ(dialogs_->OpenRequests().size(), 1u);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+// The source rating and the choke chosen in the summary change the schematic's radio buttons, one step
+// each as a click there is, and follow an undo.
+TEST_F(ChainTable, TheRatingAndTheChokeAreChosenInTheSummary) {
+    SetChain(Chain(3, 900)); // 150 W, choke 16
+    Activate(&Table());
+    int steps = Steps();
+    Table().SourcePowerBox().setFocus();
+    QTest::keyClick(&Table().SourcePowerBox(), Qt::Key_Up);
+    EXPECT_TRUE(form_->ch75W->Checked());
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(form_->UndoStack()->undoText(), U("Мощность источника"));
+    Table().ChokeBox().setFocus();
+    QTest::keyClick(&Table().ChokeBox(), Qt::Key_Up);
+    EXPECT_TRUE(form_->chR_LRP_24->Checked());
+    EXPECT_EQ(Steps(), steps + 2);
+    EXPECT_EQ(form_->UndoStack()->undoText(), U("Дроссель"));
+    EXPECT_EQ(form_->LabRP_P->Caption(), Table().SummaryLines()[3]) << "recalculated";
+    EXPECT_TRUE(Table().isActiveWindow()) << "the main window is not raised";
+    ASSERT_TRUE(RunGuarded([&] { form_->UndoStack()->undo(); }));
+    EXPECT_EQ(Table().ChokeBox().currentText(), U("16 SM"));
+    EXPECT_TRUE(Table().SummaryLines().contains(U("Мощность источника: 75 Вт")));
+}
+
+// The button beside the lowest voltage sets it, as its key does.
+TEST_F(ChainTable, TheButtonBesideTheLowestVoltageSetsIt) {
+    SetChain(Chain(4, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
+    const TFeedingVoltages found =
+        FindFeedingVoltages(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+    ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
+    EXPECT_TRUE(
+        Table().SummaryLines().join(u'\n').contains(U(": ") + QString::number(found.Lowest) + U(" В.")));
+    const int steps = Steps();
+    Table().LowestSupplyButton().click();
+    EXPECT_EQ(form_->State.U_RP, found.Lowest);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Table().SupplyVoltageEdit().text(), QString::number(found.Lowest));
+    EXPECT_TRUE(Table().StatusText().startsWith(U("Напряжение ДП: ")));
+}
+
+// F10, as Shift+F10 and the Menu key do, opens the table's menu at its current cell: the table's own
+// actions, then the main window's by group, those the table has its own keys for left out.
+TEST_F(ChainTable, F10OpensTheTablesMenuWithTheMainWindowsActionsByGroup) {
+    SetChain(Chain(3, 900));
+    Activate(&Table());
+    View().setFocus();
+    SelectCells(1, TColumn::Power, 1, TColumn::Power);
+    QStringList entries;
+    QRect at;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        at = menu->geometry();
+        for (QAction* a : menu->actions()) {
+            entries << a->text().remove(u'&');
+            if (a->menu() != nullptr)
+                for (QAction* inner : a->menu()->actions()) entries << U("  ") + inner->text().remove(u'&');
+        }
+        menu->close();
+    });
+    QTest::keyClick(&View(), Qt::Key_F10);
+    ASSERT_FALSE(entries.isEmpty()) << "no menu opened";
+    const QRect cell = View().visualRect(Model().index(1, static_cast<int>(TColumn::Power)));
+    // Below the cell (moved left as far as the screen's edge needs).
+    const QPoint below = View().viewport()->mapToGlobal(cell.bottomLeft());
+    EXPECT_EQ(at.top(), below.y());
+    EXPECT_LE(at.left(), below.x());
+    for (const char* entry : {"Копировать", "Добавить регенератор ниже", "Удалить выделенные регенераторы",
+                              "Отменить", "Файл", "  Новая цепочка", "  Недавние цепочки", "Цепочка",
+                              "  Наименьшее напряжение ДП", "Вывод", "  Экспорт таблицы в CSV…", "Справка"})
+        EXPECT_TRUE(entries.contains(U(entry))) << entry << "\n" << entries.join(u'|').toStdString();
+    for (const char* absent : {"Правка", "  Перейти к регенератору…", "Открыть меню таблицы"})
+        EXPECT_FALSE(entries.contains(U(absent))) << absent;
 }
 
 } // namespace
