@@ -22,6 +22,8 @@
 #include "app/long_calculation.h"
 #include "app/recovery_writer.h"
 #include "app/shutdown.h"
+#include "calc/line.h"
+#include "calc/plan.h"
 #include "calc/regenerator.h"
 #include "calc/results.h"
 #include "controls/dialog_components.h"
@@ -63,7 +65,8 @@ class TSpeedButton;
 
 namespace dp {
 class TChainTableWindow;
-}
+class TPlanWindow;
+} // namespace dp
 
 class TForm1 : public QWidget, public dp::TOwner {
     Q_OBJECT
@@ -185,6 +188,31 @@ public:
     // chain file it was given (empty: none) as soon as no dialog or menu of this window is open. False
     // when the window has closed (the program is ending) and takes nothing any more.
     bool TakeOtherStart(const QString& chainFile);
+
+    // ---- The feeding plan of a line (Main_plan.cpp) ----
+    // "План питания…" (Ctrl+L): the plan window for the line last opened; with none, for the working
+    // chain taken as a line.
+    void PlanKey(QObject* Sender);
+    // Shows the plan window (made when first asked for) for line, named as the user knows it, from
+    // file (empty: none); the working chain stays as it is.
+    void ShowPlan(const dp::TLine& line, const QString& name, const QString& file);
+    // "Открыть линию…" of the plan window: asks for a line's file and opens it there.
+    void OpenLineClick(QObject* Sender);
+    // The plan window, once made.
+    dp::TPlanWindow* PlanWindow() const { return planWindow_; }
+    // The plan's settings as the settings file keeps them.
+    const dp::TPlanSettings& PlanSettings() const { return planSettings_; }
+    // Where the working chain came from when it is no chain file: a chain of a plan or a survey
+    // ("линия30.csv: цепочка 3 (R51–R75)"); empty otherwise. The caption names it.
+    QString ChainOrigin() const { return chainOrigin_; }
+    // The name an export of the working chain proposes, without the suffix: the chain file's, else one
+    // made from where the chain came from (never a survey's own name), else one after its length.
+    QString ExportBaseName() const;
+    // The name of the working chain on a report's pages.
+    QString ReportChainName() const;
+    // Tells how the writing of an export ended, as the exports do: under the captions "Information"
+    // and "Warning", or under caption when one is given.
+    static void TellSaved(const QString& path, bool saved, int error, const QString& caption = QString());
 
     // ---- The menu of every action (Main_access.cpp) ----
     // The menu, opened by the right mouse button anywhere in the window, by the Menu key, Shift+F10
@@ -366,6 +394,10 @@ private:
     void UpdateCaption();
     // Notes a chain file opened or saved: the caption, the recent list.
     void RememberChainFile(const QString& path, const dp::TChainInputs& inFile);
+    // Notes a working chain that came from elsewhere than a chain file (origin, the base of its
+    // exports' names), holding inputs; the chain file is no longer the working chain's.
+    void RememberChainOrigin(const QString& origin, const QString& exportBase,
+                             const dp::TChainInputs& inputs);
     // The chain file of a drag, when it carries exactly one local file.
     static std::optional<QString> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over
@@ -395,8 +427,16 @@ private:
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
     dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
-    QString chainFile_;                // the chain file last opened or saved
-    dp::TChainInputs chainFileInputs_; // the inputs that file held then
+    QString chainFile_;                     // the chain file last opened or saved
+    dp::TChainInputs chainFileInputs_;      // the inputs that file held then (or the origin's chain)
+    QString chainOrigin_;                   // where the working chain came from when not from chainFile_
+    QString exportBase_;                    // the base of its exports' names then
+    dp::TPlanWindow* planWindow_ = nullptr; // the plan window, a child of this one
+    dp::TPlanSettings planSettings_;        // its settings, as the settings file keeps them
+    // The line last opened for its plan, its name and its file; none before one.
+    std::optional<dp::TLine> lastLine_;
+    QString lastLineName_;
+    QString lastLineFile_;
     // The recent chain files as the settings keep them (on-disk names), none while there is no list.
     std::optional<std::vector<std::string>> recentChains_;
     QStringList handedOver_; // chain files other starts handed over, still to be opened

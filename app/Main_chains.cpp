@@ -120,20 +120,30 @@ bool TForm1::SaveChainFile(const QString& path) {
     return true;
 }
 
+void TForm1::RememberChainOrigin(const QString& origin, const QString& exportBase,
+                                 const dp::TChainInputs& inputs) {
+    chainFile_.clear();
+    chainOrigin_ = origin;
+    exportBase_ = exportBase;
+    chainFileInputs_ = inputs;
+}
+
 void TForm1::RememberChainFile(const QString& path, const dp::TChainInputs& inFile) {
     chainFile_ = path;
     chainFileInputs_ = inFile;
+    chainOrigin_.clear();
+    exportBase_.clear();
     recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), OnDisk(path));
 }
 
 void TForm1::UpdateCaption() {
-    if (chainFile_.isEmpty()) {
+    if (chainFile_.isEmpty() && chainOrigin_.isEmpty()) {
         setWindowTitle(QString::fromUtf16(kCaption));
         setWindowModified(false);
         return;
     }
     // "[*]" marks the place of the toolkit's mark of a changed document; a name may hold it literally.
-    QString name = QFileInfo(chainFile_).fileName();
+    QString name = chainFile_.isEmpty() ? chainOrigin_ : QFileInfo(chainFile_).fileName();
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(QString::fromUtf16(kCaption) + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
     setWindowModified(Inputs() != chainFileInputs_);

@@ -39,12 +39,6 @@ void TForm1::Button1Click(QObject*) {
 
 namespace {
 
-// The name of the chain on the report's pages: its chain file's, while one is open.
-QString ReportChainName(const TForm1& form) {
-    if (form.ChainFile().isEmpty()) return QStringLiteral("Рабочая цепочка");
-    return QFileInfo(form.ChainFile()).completeBaseName();
-}
-
 // The results the window shows when they are those of its inputs; otherwise nothing, and the user is
 // told why nothing goes out.
 const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& inputs) {
@@ -61,29 +55,11 @@ const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& 
 std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const QString& filter,
                                      const QString& suffix) {
     const QString folder = form.ExportDir.isEmpty() ? form.StartDir : form.ExportDir;
-    // Named after the chain file while one is open, else after the chain's length.
-    const QString base = form.ChainFile().isEmpty()
-                             ? QStringLiteral("Цепочка_") + QString::number(form.State.NumRegs) + u'R'
-                             : QFileInfo(form.ChainFile()).completeBaseName();
-    const QString proposed = folder + u'/' + base + u'.' + suffix;
+    const QString proposed = folder + u'/' + form.ExportBaseName() + u'.' + suffix;
     std::optional<QString> name = dp::Dialogs().ChooseFileToSave(
         &form, {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
     if (name) form.ExportDir = QFileInfo(*name).absolutePath();
     return name;
-}
-
-// Tells the outcome of a save, as the screenshot does.
-void ReportSave(const QString& name, bool saved, int error) {
-    if (saved) {
-        dp::Dialogs().MessageBox(QStringLiteral("Файл сохранен: ") + name, QStringLiteral("Information"),
-                                 dp::TMsgIcon::Information);
-        return;
-    }
-    const std::string reason =
-        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
-    dp::Dialogs().MessageBox(QStringLiteral("Файл не сохранен:\r\"") + name +
-                                 QStringLiteral("\"\rПричина: ") + QString::fromStdString(reason) + u'.',
-                             QStringLiteral("Warning"), dp::TMsgIcon::Warning);
 }
 
 // The wait cursor while a report is made.
@@ -96,6 +72,33 @@ struct TBusy {
 
 } // namespace
 
+QString TForm1::ExportBaseName() const {
+    if (!chainFile_.isEmpty()) return QFileInfo(chainFile_).completeBaseName();
+    if (!exportBase_.isEmpty()) return exportBase_;
+    return QStringLiteral("Цепочка_") + QString::number(State.NumRegs) + u'R';
+}
+
+QString TForm1::ReportChainName() const {
+    if (!chainFile_.isEmpty()) return QFileInfo(chainFile_).completeBaseName();
+    if (!chainOrigin_.isEmpty()) return chainOrigin_;
+    return QStringLiteral("Рабочая цепочка");
+}
+
+// Tells the outcome of a save, as the screenshot does.
+void TForm1::TellSaved(const QString& path, bool saved, int error, const QString& caption) {
+    if (saved) {
+        dp::Dialogs().MessageBox(QStringLiteral("Файл сохранен: ") + path,
+                                 caption.isEmpty() ? QStringLiteral("Information") : caption,
+                                 dp::TMsgIcon::Information);
+        return;
+    }
+    const std::string reason =
+        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
+    dp::Dialogs().MessageBox(QStringLiteral("Файл не сохранен:\r\"") + path +
+                                 QStringLiteral("\"\rПричина: ") + QString::fromStdString(reason) + u'.',
+                             caption.isEmpty() ? QStringLiteral("Warning") : caption, dp::TMsgIcon::Warning);
+}
+
 void TForm1::ExportCsvClick(QObject*) {
     const dp::TChainInputs inputs = Inputs();
     const dp::TResults* results = ResultsToExport(*this, inputs);
@@ -106,7 +109,7 @@ void TForm1::ExportCsvClick(QObject*) {
     if (!name) return;
     int error = 0;
     const bool saved = dp::SaveChainCsv(QFile::encodeName(*name).toStdString(), inputs, *results, &error);
-    ReportSave(*name, saved, error);
+    TellSaved(*name, saved, error);
 }
 
 void TForm1::ReportPdfClick(QObject*) {
@@ -122,10 +125,10 @@ void TForm1::ReportPdfClick(QObject*) {
     {
         const TBusy busy;
         const dp::TReport report =
-            dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
+            dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
         saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
     }
-    ReportSave(*name, saved, error);
+    TellSaved(*name, saved, error);
 }
 
 // The preview draws the report on the current printer (the one the window is printed on), in the
@@ -137,7 +140,7 @@ void TForm1::ReportPreviewClick(QObject*) {
     std::optional<dp::TReport> report;
     {
         const TBusy busy;
-        report = dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
+        report = dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
     }
     QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), this);
     preview.setWindowTitle(QStringLiteral("Отчет о цепочке: ") + report->ChainName);

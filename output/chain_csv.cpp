@@ -9,12 +9,12 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace dp {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::array kHeader = {
@@ -68,6 +68,16 @@ std::string BrokenLimits(const TLimitVerdict& v) {
 
 } // namespace
 
+void AppendCsvRow(std::string& out, std::span<const std::string_view> fields, char separator) {
+    bool first = true;
+    for (const std::string_view f : fields) {
+        if (!first) out += separator;
+        first = false;
+        AppendField(out, f, separator);
+    }
+    out += kLineEnd;
+}
+
 char CsvFieldSeparator(char decimalSeparator) {
     return decimalSeparator == ',' ? ';' : ',';
 }
@@ -86,17 +96,8 @@ std::string ChainCsv(const TChainInputs& inputs, const TResults& results) {
     const char separator = CsvFieldSeparator(point);
     std::string out;
     out.reserve(512 + 256 * inputs.Regs.size());
-    out += kByteOrderMark;
-    const auto row = [&](auto&& fields) {
-        bool first = true;
-        for (const std::string_view f : fields) {
-            if (!first) out += separator;
-            first = false;
-            AppendField(out, f, separator);
-        }
-        out += kLineEnd;
-    };
-    row(kHeader);
+    out += kCsvByteOrderMark;
+    AppendCsvRow(out, std::vector<std::string_view>(kHeader.begin(), kHeader.end()), separator);
 
     const auto number = [&](double v) { return CsvNumber(v, point); };
     const TLimitVerdict verdict = results.Verdict.value_or(TLimitVerdict{});
@@ -124,7 +125,7 @@ std::string ChainCsv(const TChainInputs& inputs, const TResults& results) {
         size_t k = 0;
         for (const std::string& f : own) fields[k++] = f;
         for (const std::string& f : source) fields[k++] = f;
-        row(fields);
+        AppendCsvRow(out, fields, separator);
     }
     return out;
 }

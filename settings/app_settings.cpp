@@ -240,7 +240,7 @@ bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWi
             if (key.Section == TKeySection::Reg) read(key, n);
     if (withWindow) {
         for (const TSettingKey& key : SettingKeys())
-            if (key.Section == TKeySection::Window) read(key, 0);
+            if (key.Section == TKeySection::Window || key.Section == TKeySection::Plan) read(key, 0);
         ReadRecentChains(reader, record);
     }
     return true;

@@ -1,5 +1,6 @@
 // The program's windows under a chosen palette, for looking at them by eye under a window manager:
 //     theme_window [--dark] [--about] [--limits] [--regs N] [--table] [--png FILE]
+//                  [--plan N [--both]] [--shot FILE]
 // --dark gives the desktop a dark palette, --about opens the about window over the main window,
 // --limits starts with six regenerators (or N with --regs N) and a supply voltage too low for them (the
 // red marks and the notice), --regs N alone starts with N regenerators, --table opens the chain table beside
@@ -9,10 +10,13 @@
 #include "app/uAbout.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
+#include "plan/plan_window.h"
 #include "tests/support/dark_palette.h"
+#include "tests/support/lines.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -27,6 +31,9 @@ int main(int argc, char** argv) {
     int regs = 6;
     bool regsGiven = false;
     const char* png = nullptr;
+    const char* shot = nullptr;
+    int plan = 0;
+    bool both = false;
     for (int i = 1; i < argc; ++i) {
         dark |= std::strcmp(argv[i], "--dark") == 0;
         about |= std::strcmp(argv[i], "--about") == 0;
@@ -37,6 +44,9 @@ int main(int argc, char** argv) {
             regsGiven = true;
         }
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) png = argv[++i];
+        if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) shot = argv[++i];
+        if (std::strcmp(argv[i], "--plan") == 0 && i + 1 < argc) plan = std::atoi(argv[++i]);
+        both |= std::strcmp(argv[i], "--both") == 0;
     }
     if (dark) QApplication::setPalette(dp::test::DarkPalette());
     QApplication::setApplicationName(QString::fromUtf8(dp::kAppTitle));
@@ -53,6 +63,26 @@ int main(int argc, char** argv) {
     form->show();
     if (table) form->ChainTableKey(form);
     if (about) QTimer::singleShot(500, form, [] { FAbout->exec(); });
+    if (plan > 0) {
+        dp::TSettingsRecord record = form->SettingsRecord();
+        record.Plan.BothWays = both;
+        form->ApplySettings(record);
+        form->ShowPlan(plan == 200 ? dp::test::SurveyedLine200() : dp::test::RealisticLine(plan, 11),
+                       plan == 200 ? QStringLiteral("Съемка200.csv")
+                                   : QStringLiteral("Линия%1.csv").arg(plan),
+                       QString());
+    }
+    if (shot != nullptr) {
+        const auto take = [shot] {
+            const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+            QCoreApplication::exit(screen.save(QString::fromLocal8Bit(shot), "PNG") ? 0 : 1);
+        };
+        if (plan > 0)
+            QObject::connect(form->PlanWindow(), &dp::TPlanWindow::SearchEnded, form,
+                             [form, take] { QTimer::singleShot(700, form, take); });
+        else
+            QTimer::singleShot(1000, form, take);
+    }
     if (png != nullptr) {
         QTimer::singleShot(500, form, [form, png] {
             const bool saved = form->grab().save(QString::fromLocal8Bit(png), "PNG");
