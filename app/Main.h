@@ -201,7 +201,7 @@ public:
     // The plan window, once made.
     dp::TPlanWindow* PlanWindow() const { return planWindow_; }
     // The plan's settings as the settings file keeps them.
-    const dp::TPlanSettings& PlanSettings() const { return planSettings_; }
+    dp::TPlanSettings PlanSettings() const { return planSettings_.value_or(dp::TPlanSettings{}); }
     // Where the working chain came from when it is no chain file: a chain of a plan or a survey
     // ("линия30.csv: цепочка 3 (R51–R75)"); empty otherwise. The caption names it.
     QString ChainOrigin() const { return chainOrigin_; }
@@ -432,7 +432,8 @@ private:
     QString chainOrigin_;                   // where the working chain came from when not from chainFile_
     QString exportBase_;                    // the base of its exports' names then
     dp::TPlanWindow* planWindow_ = nullptr; // the plan window, a child of this one
-    dp::TPlanSettings planSettings_;        // its settings, as the settings file keeps them
+    // Its settings, as the settings file keeps them; none while the file has none and none were chosen.
+    std::optional<dp::TPlanSettings> planSettings_;
     // The line last opened for its plan, its name and its file; none before one.
     std::optional<dp::TLine> lastLine_;
     QString lastLineName_;

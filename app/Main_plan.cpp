@@ -60,7 +60,7 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
     lastLine_ = line;
     lastLineName_ = name;
     lastLineFile_ = file;
-    planWindow_->SetSettings(planSettings_);
+    planWindow_->SetSettings(PlanSettings());
     planWindow_->SetLine(line, name, file);
     planWindow_->show();
     planWindow_->raise();
@@ -69,13 +69,14 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
 
 void TForm1::OpenLineClick(QObject*) {
     QWidget* parent = planWindow_ != nullptr && planWindow_->isVisible() ? static_cast<QWidget*>(planWindow_)
-                                                                          : static_cast<QWidget*>(this);
+                                                                         : static_cast<QWidget*>(this);
     const QString start = lastLineFile_.isEmpty() ? StartDir : QFileInfo(lastLineFile_).absolutePath();
     const std::optional<QString> path = dp::Dialogs().ChooseFileToOpen(
-        parent, {.Caption = QStringLiteral("Открыть линию"),
-                 .Start = start,
-                 .Filter = QStringLiteral("Цепочки ДП (*.%1);;Все файлы (*)").arg(QLatin1String(dp::kChainExtension)),
-                 .DefaultSuffix = {}});
+        parent,
+        {.Caption = QStringLiteral("Открыть линию"),
+         .Start = start,
+         .Filter = QStringLiteral("Цепочки ДП (*.%1);;Все файлы (*)").arg(QLatin1String(dp::kChainExtension)),
+         .DefaultSuffix = {}});
     if (!path) return;
     const QString absolute = QFileInfo(*path).absoluteFilePath();
     const dp::TChainRead read = dp::ReadChainFile(QFile::encodeName(absolute).toStdString());

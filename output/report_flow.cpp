@@ -43,7 +43,6 @@ void PageFrame(TCanvas& c, const QString& name, const QDateTime& made, double wi
     c.Text(width - c.TextWidth(number), y, number);
 }
 
-
 } // namespace
 
 double ParagraphHeight(TCanvas& c, double pt, bool bold, const QString& text, double width) {
@@ -51,7 +50,8 @@ double ParagraphHeight(TCanvas& c, double pt, bool bold, const QString& text, do
     return c.WrappedHeight(text, width);
 }
 
-void Paragraph(TFlow& flow, TCanvas& m, const QString& text, double pt, bool bold, QColor color, double indent) {
+void Paragraph(TFlow& flow, TCanvas& m, const QString& text, double pt, bool bold, QColor color,
+               double indent) {
     const double w = flow.Width() - indent;
     const double h = ParagraphHeight(m, pt, bold, text, w);
     flow.Place(h + kParagraphGap, [=](TCanvas& c) {
@@ -231,8 +231,9 @@ void Table(TFlow& flow, TCanvas& m, const QString& heading, const std::vector<TT
             Paragraph(flow, m, heading + QStringLiteral(" (продолжение)"), kBodyPt, true);
             header();
         }
-        flow.Place(rowHeight,
-                   [t, columns, cells, rowHeight](TCanvas& c) { DrawRow(c, t, columns, rowHeight, cells, false); });
+        flow.Place(rowHeight, [t, columns, cells, rowHeight](TCanvas& c) {
+            DrawRow(c, t, columns, rowHeight, cells, false);
+        });
     }
 }
 

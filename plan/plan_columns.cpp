@@ -80,7 +80,8 @@ bool PlanColumnShown(const TFeedingPlan& plan, TPlanColumn column) {
 
 QString OpenChainStepText(const TPlannedChain& chain, int number) {
     return QStringLiteral("План: цепочка ") + QString::number(number) +
-           (chain.First == chain.Last ? QStringLiteral(" (регенератор ") : QStringLiteral(" (регенераторы ")) +
+           (chain.First == chain.Last ? QStringLiteral(" (регенератор ")
+                                      : QStringLiteral(" (регенераторы ")) +
            Range(chain.First, chain.Last, QStringLiteral("–")) + u')';
 }
 

@@ -73,20 +73,22 @@ void Strips(TFlow& flow, TCanvas& m, const TPlanReport& r, const TStripLine& lin
         if (first <= last) {
             const TPlannedChain& a = r.Plan.Chains.at(static_cast<size_t>(first));
             const TPlannedChain& b = r.Plan.Chains.at(static_cast<size_t>(last));
-            text = (first == last ? Q("Цепочка ") + QString::number(first + 1)
-                                  : Q("Цепочки ") + QString::number(first + 1) + u'–' + QString::number(last + 1)) +
+            text = (first == last
+                        ? Q("Цепочка ") + QString::number(first + 1)
+                        : Q("Цепочки ") + QString::number(first + 1) + u'–' + QString::number(last + 1)) +
                    Q(": R") + QString::number(a.First) + Q("–R") + QString::number(b.Last);
         }
         const double width = flow.Width();
-        flow.Place(caption + kStripHeight + kStripGap, [&r, &line, text, first, last, caption, width](TCanvas& c) {
-            c.SetFont(kSmallPt, true);
-            c.Text(0, 0, text);
-            if (c.Painter() == nullptr) return;
-            c.SetFont(kSmallPt);
-            const TStripStyle style = PrintStripStyle(c.Font(), c.PerPoint());
-            PaintPlanStrip(*c.Painter(), c.DeviceBox(0, caption, width, kStripHeight), r.Plan, line,
-                           {.First = first, .Last = last, .Selected = -1}, style);
-        });
+        flow.Place(caption + kStripHeight + kStripGap,
+                   [&r, &line, text, first, last, caption, width](TCanvas& c) {
+                       c.SetFont(kSmallPt, true);
+                       c.Text(0, 0, text);
+                       if (c.Painter() == nullptr) return;
+                       c.SetFont(kSmallPt);
+                       const TStripStyle style = PrintStripStyle(c.Font(), c.PerPoint());
+                       PaintPlanStrip(*c.Painter(), c.DeviceBox(0, caption, width, kStripHeight), r.Plan,
+                                      line, {.First = first, .Last = last, .Selected = -1}, style);
+                   });
     }
 }
 
@@ -99,8 +101,8 @@ void Chains(TFlow& flow, TCanvas& m, const TPlanReport& r) {
         const auto column = static_cast<TPlanColumn>(k);
         if (!PlanColumnShown(r.Plan, column)) continue;
         shown.push_back(column);
-        const bool words =
-            column == TPlanColumn::Point || column == TPlanColumn::Direction || column == TPlanColumn::Regenerators;
+        const bool words = column == TPlanColumn::Point || column == TPlanColumn::Direction ||
+                           column == TPlanColumn::Regenerators;
         columns.push_back({PlanColumnHeading(column), kShares[k],
                            column == TPlanColumn::Number ? Qt::AlignHCenter
                            : words                       ? Qt::AlignLeft
@@ -126,7 +128,8 @@ std::vector<std::pair<int, int>> PlanStrips(const TFeedingPlan& plan, int perStr
     for (int first = 0; first < count;) {
         int last = first;
         int regenerators = plan.Chains[static_cast<size_t>(first)].Count();
-        while (last + 1 < count && regenerators + plan.Chains[static_cast<size_t>(last + 1)].Count() <= perStrip)
+        while (last + 1 < count &&
+               regenerators + plan.Chains[static_cast<size_t>(last + 1)].Count() <= perStrip)
             regenerators += plan.Chains[static_cast<size_t>(++last)].Count();
         strips.push_back({first, last});
         first = last + 1;
@@ -134,7 +137,8 @@ std::vector<std::pair<int, int>> PlanStrips(const TFeedingPlan& plan, int perStr
     return strips;
 }
 
-int PaintPlanReport(QPagedPaintDevice& device, const TPlanReport& report, std::vector<report::TDrawn>* drawn) {
+int PaintPlanReport(QPagedPaintDevice& device, const TPlanReport& report,
+                    std::vector<report::TDrawn>* drawn) {
     const TStripLine line = StripLineOf(report.Line);
     return PaintPages(
         device, report.LineName, report.Made,
@@ -156,7 +160,8 @@ QByteArray PlanReportPdf(const TPlanReport& report) {
 
 bool SavePlanReportPdf(const std::string& path, const TPlanReport& report, int* error) {
     const QByteArray pdf = PlanReportPdf(report);
-    return ReplaceFileAtomically(path, std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())), error);
+    return ReplaceFileAtomically(path, std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())),
+                                 error);
 }
 
 } // namespace dp

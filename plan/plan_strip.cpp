@@ -109,7 +109,8 @@ TStripStyle WindowStripStyle(const QPalette& palette, const QFont& font) {
     s.Grid = Mix(s.Text, s.Background, 0.85);
     s.Limit = ReadableOn(QColor::fromRgb(kColorRed), s.Background, 4.5);
     // Graphics against the base at 3:1 at least: two hues for neighbouring chains.
-    s.Profile = {ReadableOn(QColor(0, 90, 200), s.Background, 3.0), ReadableOn(QColor(0, 140, 70), s.Background, 3.0)};
+    s.Profile = {ReadableOn(QColor(0, 90, 200), s.Background, 3.0),
+                 ReadableOn(QColor(0, 140, 70), s.Background, 3.0)};
     s.Bar = {Mix(s.Profile[0], s.Background, 0.55), Mix(s.Profile[1], s.Background, 0.55)};
     s.Point = s.Text;
     s.Selected = ReadableOn(palette.color(QPalette::Highlight), s.Background, 3.0);
@@ -162,10 +163,12 @@ TStripLayout::TStripLayout(const QRectF& area, const TFeedingPlan& plan, const T
     from_ = line.At.empty() ? 0.0 : line.At.at(static_cast<size_t>(std::max(from, 0)));
     to_ = line.At.empty() ? 1.0 : line.At.at(static_cast<size_t>(std::max(to, 0)));
     if (to_ <= from_) to_ = from_ + 1.0;
-    top_ = std::max({1.0, static_cast<double>(plan.Settings.HighestVoltage), static_cast<double>(plan.HighestU)});
+    top_ = std::max(
+        {1.0, static_cast<double>(plan.Settings.HighestVoltage), static_cast<double>(plan.HighestU)});
 
-    const double left = metrics.horizontalAdvance(QString::number(static_cast<int>(top_)) + QStringLiteral(" В")) +
-                        2 * kGap * u;
+    const double left =
+        metrics.horizontalAdvance(QString::number(static_cast<int>(top_)) + QStringLiteral(" В")) +
+        2 * kGap * u;
     const double right = metrics.horizontalAdvance(QStringLiteral("9999,9 км")) / 2 + kGap * u;
     const double line_h = metrics.height();
     // Under the plot: the axis' labels, the bar, the points' marks and their labels.
@@ -232,8 +235,8 @@ void PaintPlanStrip(QPainter& p, const QRectF& area, const TFeedingPlan& plan, c
     }
 
     // The voltage grid, and the highest voltage the sources give, dashed.
-    const double voltStep = NiceStep(layout.TopVolts(), std::max(1, static_cast<int>(plot.height() /
-                                                                                     (metrics.height() * 2.2))));
+    const double voltStep =
+        NiceStep(layout.TopVolts(), std::max(1, static_cast<int>(plot.height() / (metrics.height() * 2.2))));
     for (double v = 0.0; v <= layout.TopVolts() + 1e-9; v += voltStep) {
         const double y = layout.Y(v);
         p.setPen(pen(style.Grid, 0.6));
@@ -256,8 +259,10 @@ void PaintPlanStrip(QPainter& p, const QRectF& area, const TFeedingPlan& plan, c
     // The axis along the line: labels where they have room.
     {
         const QString widest = AlongText(layout.To(), line.ByDistance);
-        const int room = std::max(1, static_cast<int>(plot.width() / (metrics.horizontalAdvance(widest) * 1.8)));
-        const double step = std::max(line.ByDistance ? 0.1 : 1.0, NiceStep(layout.To() - layout.From(), room));
+        const int room =
+            std::max(1, static_cast<int>(plot.width() / (metrics.horizontalAdvance(widest) * 1.8)));
+        const double step =
+            std::max(line.ByDistance ? 0.1 : 1.0, NiceStep(layout.To() - layout.From(), room));
         for (double a = std::ceil(layout.From() / step - 1e-9) * step; a <= layout.To() + 1e-9; a += step) {
             const double x = layout.X(a);
             p.setPen(pen(style.Axis, 0.8));
@@ -324,8 +329,8 @@ void PaintPlanStrip(QPainter& p, const QRectF& area, const TFeedingPlan& plan, c
         if (left < labelsEnd + 2 * kGap * u) continue;
         labelsEnd = left + w;
         p.setPen(i == part.Selected ? style.Selected : style.Text);
-        p.drawText(QRectF(left, bar.bottom() + kMark * u, w + u, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                   label);
+        p.drawText(QRectF(left, bar.bottom() + kMark * u, w + u, metrics.height()),
+                   Qt::AlignLeft | Qt::AlignTop, label);
     }
 
     // A line without a plan: the regenerator no source feeds, in red.

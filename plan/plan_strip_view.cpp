@@ -20,7 +20,8 @@ TPlanStripView::TPlanStripView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPlanStripView::SetPlan(std::shared_ptr<const TFeedingPlan> plan, std::shared_ptr<const TStripLine> line) {
+void TPlanStripView::SetPlan(std::shared_ptr<const TFeedingPlan> plan,
+                             std::shared_ptr<const TStripLine> line) {
     plan_ = std::move(plan);
     line_ = std::move(line);
     if (!plan_ || selected_ >= static_cast<int>(plan_->Chains.size())) selected_ = -1;
@@ -50,7 +51,8 @@ int TPlanStripView::ChainAt(QPoint point) const {
 }
 
 std::pair<double, double> TPlanStripView::Span(int chain) const {
-    const TStripLayout layout(Area(), *plan_, *line_, WholePlan(*plan_), WindowStripStyle(palette(), font()), this);
+    const TStripLayout layout(Area(), *plan_, *line_, WholePlan(*plan_), WindowStripStyle(palette(), font()),
+                              this);
     return layout.Span(chain);
 }
 
@@ -77,8 +79,8 @@ void TPlanStripView::paintEvent(QPaintEvent*) {
         // Over the strip where there is one (a plan being computed over the last one), on a plate.
         p.setFont(font());
         const QFontMetrics metrics(font());
-        const QRect text = metrics.boundingRect(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                                                placeholder_);
+        const QRect text = metrics.boundingRect(rect().adjusted(16, 0, -16, 0),
+                                                Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
         if (plan_) p.fillRect(text.adjusted(-8, -4, 8, 4), style.Background);
         p.setPen(style.Text);
         p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter | Qt::TextWordWrap, placeholder_);

@@ -1,7 +1,7 @@
 #include "plan/plan_table_model.h"
 
-#include "calc/plan_words.h"
 #include "calc/limits.h"
+#include "calc/plan_words.h"
 
 namespace dp {
 
@@ -31,13 +31,13 @@ QVariant TPlanTableModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return PlanCellText(*plan_, index.row() + 1, column, regenerators_);
     case Qt::ToolTipRole:
-        return QString::fromStdString(ChainText(plan_->Chains[static_cast<size_t>(index.row())], regenerators_,
-                                                PowerLimit(plan_->Settings.Is75W)));
+        return QString::fromStdString(ChainText(plan_->Chains[static_cast<size_t>(index.row())],
+                                                regenerators_, PowerLimit(plan_->Settings.Is75W)));
     case Qt::TextAlignmentRole: {
         const bool words = column == TPlanColumn::Point || column == TPlanColumn::Direction ||
                            column == TPlanColumn::Regenerators;
-        return QVariant::fromValue(Qt::Alignment(words ? Qt::AlignLeft | Qt::AlignVCenter
-                                                       : Qt::AlignRight | Qt::AlignVCenter));
+        return QVariant::fromValue(
+            Qt::Alignment(words ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter));
     }
     default:
         return {};

@@ -133,8 +133,9 @@ void TPlanWindow::CreateParts() {
     voltage_->setAccessibleName(QStringLiteral("Наибольшее напряжение источников"));
     labelled(QStringLiteral("&Наибольшее напряжение:"), voltage_);
     bothWays_ = new QCheckBox(QStringLiteral("Пункт питает в &обе стороны"), this);
-    bothWays_->setAccessibleDescription(QStringLiteral("Каждый пункт питания держит два источника: для цепочки "
-                                                       "до него и для цепочки после него"));
+    bothWays_->setAccessibleDescription(
+        QStringLiteral("Каждый пункт питания держит два источника: для цепочки "
+                       "до него и для цепочки после него"));
     settings->addWidget(bothWays_);
     settings->addStretch(1);
     layout->addLayout(settings);
@@ -202,19 +203,22 @@ void TPlanWindow::CreateParts() {
     view_->horizontalHeader()->setStretchLastSection(true);
     // Columns as wide as their headings and figures of the usual sizes.
     const QFontMetrics metrics(view_->font());
-    const char* widest[kPlanColumnCount] = {"999",       "после R9999, 9999,9 км", "к началу линии", "R9999–R9999",
-                                            "999",       "999,9 км",               "9999,9 Вт",      "99999 В",
-                                            "999,9 мА из 210", "999 Вт из 150"};
+    const char* widest[kPlanColumnCount] = {
+        "999",     "после R9999, 9999,9 км", "к началу линии", "R9999–R9999", "999", "999,9 км", "9999,9 Вт",
+        "99999 В", "999,9 мА из 210",        "999 Вт из 150"};
     for (int c = 0; c < kPlanColumnCount; ++c) {
         const int heading = QFontMetrics(view_->horizontalHeader()->font())
                                 .horizontalAdvance(PlanColumnHeading(static_cast<TPlanColumn>(c))) +
                             24;
-        view_->setColumnWidth(c, std::max(heading, metrics.horizontalAdvance(QString::fromUtf8(widest[c])) + 16));
+        view_->setColumnWidth(
+            c, std::max(heading, metrics.horizontalAdvance(QString::fromUtf8(widest[c])) + 16));
     }
     connect(view_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { RunGuarded([&] { OpenChain(index.row()); }); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now, const QModelIndex&) { strip_->SetSelected(now.isValid() ? now.row() : -1); });
+            [this](const QModelIndex& now, const QModelIndex&) {
+                strip_->SetSelected(now.isValid() ? now.row() : -1);
+            });
     connect(strip_, &TPlanStripView::ChainClicked, this, [this](int chain) { SelectChain(chain); });
     connect(strip_, &TPlanStripView::ChainActivated, this,
             [this](int chain) { RunGuarded([&] { OpenChain(chain); }); });
@@ -315,8 +319,9 @@ QString TPlanWindow::LineText() const {
     const bool lengths = count > 0 && std::all_of(line.Sections.begin(), line.Sections.end(),
                                                   [](const TLineSection& s) { return s.LengthKnown; });
     if (lengths) {
-        const double km = std::accumulate(line.Sections.begin(), line.Sections.end(), 0.0,
-                                          [](double sum, const TLineSection& s) { return sum + s.Reg.RR_LEN; });
+        const double km =
+            std::accumulate(line.Sections.begin(), line.Sections.end(), 0.0,
+                            [](double sum, const TLineSection& s) { return sum + s.Reg.RR_LEN; });
         text += QStringLiteral(", ") + Q(RoundedNumber(km, 1)) + QStringLiteral(" км");
     } else if (count > 0) {
         text += QStringLiteral(", длина неизвестна");
@@ -441,8 +446,9 @@ void TPlanWindow::ShowState() {
     progress_->setVisible(Computing());
     run_->setText(Computing() ? QStringLiteral("&Прервать расчёт") : QStringLiteral("&Рассчитать заново"));
     run_->setEnabled(Computing() || (!line_->Sections.empty() && !PlanCurrent()));
-    run_->setAccessibleDescription(Computing() ? QStringLiteral("Прервать расчёт плана (Esc)")
-                                               : QStringLiteral("Рассчитать план для настроек, как они сейчас"));
+    run_->setAccessibleDescription(Computing()
+                                       ? QStringLiteral("Прервать расчёт плана (Esc)")
+                                       : QStringLiteral("Рассчитать план для настроек, как они сейчас"));
     open_->setEnabled(plan_ && !plan_->Chains.empty());
     ShowProgress();
 }
@@ -496,7 +502,8 @@ int TPlanWindow::SelectedChain() const {
 void TPlanWindow::SelectChain(int index) {
     if (index < 0 || index >= model_->rowCount()) return;
     const QModelIndex target = model_->index(index, 0);
-    view_->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(target,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view_->scrollTo(target);
     strip_->SetSelected(index);
 }
@@ -515,8 +522,10 @@ void TPlanWindow::OpenSelectedChain() {
 void TPlanWindow::OpenChain(int index) {
     if (!plan_ || index < 0 || index >= static_cast<int>(plan_->Chains.size()) || !link_.OpenChain) return;
     const TPlannedChain& c = plan_->Chains[static_cast<size_t>(index)];
-    const TChainInputs inputs = ChainInputsOf(*planLine_, plan_->Settings, c.Direction, c.First, c.Last, c.U_RP);
-    const QString origin = name_ + QStringLiteral(": цепочка ") + QString::number(index + 1) + QStringLiteral(" (") +
+    const TChainInputs inputs =
+        ChainInputsOf(*planLine_, plan_->Settings, c.Direction, c.First, c.Last, c.U_RP);
+    const QString origin = name_ + QStringLiteral(": цепочка ") + QString::number(index + 1) +
+                           QStringLiteral(" (") +
                            PlanCellText(*plan_, index + 1, TPlanColumn::Regenerators,
                                         static_cast<int>(planLine_->Sections.size())) +
                            u')';
@@ -543,9 +552,13 @@ std::optional<QString> TPlanWindow::AskExportFile(const QString& caption, const 
                                                   const QString& suffix) {
     const QString folder = link_.ExportFolder ? link_.ExportFolder() : QString();
     // Never the line's own file: its name with "_план".
-    const QString base = (file_.isEmpty() ? name_ : QFileInfo(file_).completeBaseName()) + QStringLiteral("_план");
-    const std::optional<QString> name = Dialogs().ChooseFileToSave(
-        this, {.Caption = caption, .Start = folder + u'/' + base + u'.' + suffix, .Filter = filter, .DefaultSuffix = suffix});
+    const QString base =
+        (file_.isEmpty() ? name_ : QFileInfo(file_).completeBaseName()) + QStringLiteral("_план");
+    const std::optional<QString> name =
+        Dialogs().ChooseFileToSave(this, {.Caption = caption,
+                                          .Start = folder + u'/' + base + u'.' + suffix,
+                                          .Filter = filter,
+                                          .DefaultSuffix = suffix});
     if (name && link_.Exported) link_.Exported(QFileInfo(*name).absolutePath());
     return name;
 }
@@ -553,14 +566,16 @@ std::optional<QString> TPlanWindow::AskExportFile(const QString& caption, const 
 void TPlanWindow::ExportPdf() {
     if (PlanToExport() == nullptr) return;
     const std::optional<QString> path =
-        AskExportFile(QStringLiteral("Сохранить отчёт о плане"), QStringLiteral("Отчет PDF (*.pdf)"), QStringLiteral("pdf"));
+        AskExportFile(QStringLiteral("Сохранить отчёт о плане"), QStringLiteral("Отчет PDF (*.pdf)"),
+                      QStringLiteral("pdf"));
     if (path) SavePdf(*path);
 }
 
 void TPlanWindow::ExportCsv() {
     if (PlanToExport() == nullptr) return;
-    const std::optional<QString> path = AskExportFile(QStringLiteral("Сохранить таблицу плана"),
-                                                      QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("csv"));
+    const std::optional<QString> path =
+        AskExportFile(QStringLiteral("Сохранить таблицу плана"), QStringLiteral("Таблица CSV (*.csv)"),
+                      QStringLiteral("csv"));
     if (path) SaveCsv(*path);
 }
 
@@ -569,7 +584,8 @@ bool TPlanWindow::SavePdf(const QString& path) {
     bool saved = false;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TPlanReport report{.Line = *planLine_, .Plan = *plan_, .LineName = name_, .Made = QDateTime::currentDateTime()};
+        const TPlanReport report{
+            .Line = *planLine_, .Plan = *plan_, .LineName = name_, .Made = QDateTime::currentDateTime()};
         saved = SavePlanReportPdf(QFile::encodeName(path).toStdString(), report, &error);
         QApplication::restoreOverrideCursor();
     }

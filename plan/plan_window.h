@@ -122,7 +122,8 @@ private:
     void SettingsEdited();
     void ApplyColors();
     // Asks where an export goes, proposing the line's name with "_план" and the suffix.
-    std::optional<QString> AskExportFile(const QString& caption, const QString& filter, const QString& suffix);
+    std::optional<QString> AskExportFile(const QString& caption, const QString& filter,
+                                         const QString& suffix);
     // The plan that may go out, or a message saying why none does.
     const TFeedingPlan* PlanToExport();
 

@@ -83,23 +83,24 @@ void SetSupply(TSettingsRecord& r, int, const TKeyValue& v) {
 // The plan's sources: 75 for the 75 W source; any number but 75 reads as the 150 W one. Its choke: 24
 // for "24 РЛ"; any number but 24 reads as "16 SM", the other choke the window offers.
 TKeyValue GetPlanRating(const TSettingsRecord& r, int) {
-    return int32_t{r.Plan.Is75W ? 75 : 150};
+    return int32_t{r.Plan.value_or(TPlanSettings{}).Is75W ? 75 : 150};
 }
 void SetPlanRating(TSettingsRecord& r, int, const TKeyValue& v) {
-    r.Plan.Is75W = std::get<int32_t>(v) == 75;
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).Is75W = std::get<int32_t>(v) == 75;
 }
 TKeyValue GetPlanChoke(const TSettingsRecord& r, int) {
-    return int32_t{r.Plan.Choke == TChoke::R24 ? 24 : 16};
+    return int32_t{r.Plan.value_or(TPlanSettings{}).Choke == TChoke::R24 ? 24 : 16};
 }
 void SetPlanChoke(TSettingsRecord& r, int, const TKeyValue& v) {
-    r.Plan.Choke = std::get<int32_t>(v) == 24 ? TChoke::R24 : TChoke::R16;
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).Choke =
+        std::get<int32_t>(v) == 24 ? TChoke::R24 : TChoke::R16;
 }
 template <auto Member> TKeyValue GetPlan(const TSettingsRecord& r, int) {
-    return r.Plan.*Member;
+    return r.Plan.value_or(TPlanSettings{}).*Member;
 }
 template <auto Member> void SetPlan(TSettingsRecord& r, int, const TKeyValue& v) {
     using T = std::remove_cvref_t<decltype(TPlanSettings{}.*Member)>;
-    r.Plan.*Member = std::get<T>(v);
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).*Member = std::get<T>(v);
 }
 
 using enum TKeySection;

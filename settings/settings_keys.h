@@ -32,8 +32,9 @@ struct TSettingsRecord {
     // The chain files last opened or saved, the latest first (settings/recent_chains.h); none while
     // the file has no such list and none has been opened or saved (nothing is written for it then).
     std::optional<std::vector<std::string>> RecentChains;
-    // The settings of the feeding plan window.
-    TPlanSettings Plan;
+    // The settings of the feeding plan window; none while the file has no such section and they were
+    // never changed (nothing is written for them then).
+    std::optional<TPlanSettings> Plan;
     bool operator==(const TSettingsRecord&) const = default;
 };
 
@@ -66,7 +67,8 @@ std::span<const TSettingKey> SettingKeys();
 
 // Calls visit(key, n) for every key of the file in the order of SettingKeys(): the common keys (n 0),
 // then the keys of each regenerator n of the record, counted after the common keys were visited, then
-// with withWindow the window's keys and the plan's (n 0): the program's own, which a chain file has not.
+// with withWindow the window's keys and the plan's where the record has them (n 0): the program's own,
+// which a chain file has not.
 template <class Visit> void ForEachKey(const TSettingsRecord& record, bool withWindow, Visit visit) {
     for (const TSettingKey& key : SettingKeys())
         if (key.Section == TKeySection::Common) visit(key, 0);
@@ -76,8 +78,9 @@ template <class Visit> void ForEachKey(const TSettingsRecord& record, bool withW
     if (withWindow) {
         for (const TSettingKey& key : SettingKeys())
             if (key.Section == TKeySection::Window) visit(key, 0);
-        for (const TSettingKey& key : SettingKeys())
-            if (key.Section == TKeySection::Plan) visit(key, 0);
+        if (record.Plan)
+            for (const TSettingKey& key : SettingKeys())
+                if (key.Section == TKeySection::Plan) visit(key, 0);
     }
 }
 

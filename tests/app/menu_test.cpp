@@ -99,6 +99,7 @@ TEST_F(Menu, ListsEveryActionWithItsKeyInGroups) {
         {"Добавить регенератор", "+"},
         {"Удалить последний регенератор", "-"},
         {"Таблица цепочки", "Ctrl+T"},
+        {"План питания…", "Ctrl+L"},
         {"Перейти к регенератору…", "Ctrl+G"},
         {"Вывод", "section"},
         {"Скриншот", "Ctrl+S"},
@@ -242,6 +243,8 @@ TEST_F(Menu, TheMenuButtonOpensItAboveItselfWithoutMovingTheDesignedWindow) {
         EXPECT_FALSE(panel->geometry().intersects(at));
     EXPECT_EQ(f.StatBar->geometry(), QRect(0, f.height() - 19, f.width(), 19));
 
+    // Where the screen has room above the window's bottom for the whole menu.
+    f.move(f.x(), f.ActionMenu()->sizeHint().height());
     QTest::mouseClick(button, Qt::LeftButton);
     QMenu* menu = OpenMenu();
     ASSERT_EQ(menu, f.ActionMenu());

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     if (about) QTimer::singleShot(500, form, [] { FAbout->exec(); });
     if (plan > 0) {
         dp::TSettingsRecord record = form->SettingsRecord();
-        record.Plan.BothWays = both;
+        record.Plan = dp::TPlanSettings{.BothWays = both};
         form->ApplySettings(record);
         form->ShowPlan(plan == 200 ? dp::test::SurveyedLine200() : dp::test::RealisticLine(plan, 11),
                        plan == 200 ? QStringLiteral("Съемка200.csv")

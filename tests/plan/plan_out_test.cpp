@@ -1,0 +1,162 @@
+// The plan's CSV table and PDF report: the table's first four columns (the chain, its first and last
+// regenerator along the line, its lowest feeding voltage) for one way and both ways, the decimal
+// separator of the program, and the report's text as a PDF reader extracts it, page n of N on every page.
+#include "calc/plan.h"
+#include "plan/plan_csv.h"
+#include "plan/plan_report.h"
+#include "tests/output/poppler.h"
+#include "tests/support/lines.h"
+#include "tests/support/row_names.h"
+#include "tests/support/scoped_separator.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace dp::test {
+namespace {
+
+using dp::test::PrintTo;
+
+// The 200-section survey's plans, found once for every test here.
+const TFeedingPlan& SurveyPlan(bool bothWays) {
+    static const TFeedingPlan oneWay = PlanFeeding(SurveyedLine200(), {});
+    static const TFeedingPlan both = PlanFeeding(SurveyedLine200(), {.BothWays = true});
+    return bothWays ? both : oneWay;
+}
+
+QStringList Rows(const std::string& csv) {
+    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a byte-order mark first";
+    const QString text = QString::fromStdString(csv.substr(3));
+    QStringList rows = text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(rows.takeLast(), QString()) << "every row ends with CR LF";
+    return rows;
+}
+
+// The fields of a row, quoted ones unquoted.
+QStringList Fields(const QString& row, QChar separator) {
+    QStringList fields(QString{});
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QChar c = row[i];
+        if (c == u'"' && quoted && i + 1 < row.size() && row[i + 1] == u'"') {
+            fields.last() += c;
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == separator && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.last() += c;
+        }
+    }
+    return fields;
+}
+
+struct CsvCase {
+    const char* name;
+    bool bothWays;
+    char decimal;
+};
+
+class PlanCsv : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(PlanCsv, StartsWithTheChainItsEndsAlongTheLineAndItsVoltage) {
+    const ScopedDecimalSeparator separator(GetParam().decimal);
+    const TFeedingPlan& plan = SurveyPlan(GetParam().bothWays);
+    ASSERT_EQ(plan.Outcome, TFeedingPlan::TOutcome::Planned);
+    const QStringList rows = Rows(dp::PlanCsv(plan));
+    const QChar field = GetParam().decimal == ',' ? u';' : u',';
+    ASSERT_EQ(rows.size(), static_cast<qsizetype>(plan.Chains.size()) + 1);
+    EXPECT_EQ(Fields(rows[0], field).mid(0, 4),
+              (QStringList{"№ цепочки", "Первый регенератор", "Последний регенератор", "Наименьшее напряжение ДП, В"}));
+    bool backward = false;
+    for (size_t i = 0; i < plan.Chains.size(); ++i) {
+        const TPlannedChain& c = plan.Chains[i];
+        const QStringList fields = Fields(rows[static_cast<qsizetype>(i) + 1], field);
+        ASSERT_EQ(fields.size(), Fields(rows[0], field).size()) << "row " << i + 1;
+        EXPECT_EQ(fields.mid(0, 4), (QStringList{QString::number(i + 1), QString::number(c.First),
+                                                 QString::number(c.Last), QString::number(c.U_RP)}))
+            << "row " << i + 1;
+        EXPECT_LE(fields[1].toInt(), fields[2].toInt()) << "the lower number first, whichever way it is fed";
+        // The length in km with the program's separator.
+        ASSERT_TRUE(c.Length.has_value());
+        EXPECT_EQ(fields[8].contains(GetParam().decimal == ',' ? u'.' : u','), false) << fields[8].toStdString();
+        backward |= c.Direction == TFeedDirection::Backward;
+    }
+    EXPECT_EQ(backward, GetParam().bothWays) << "both ways has chains fed backwards, one way none";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, PlanCsv,
+                         ::testing::Values(CsvCase{"OneWayComma", false, ','}, CsvCase{"BothWaysComma", true, ','},
+                                           CsvCase{"OneWayPoint", false, '.'}),
+                         RowNames());
+
+TEST(PlanStrips, WholeChainsOfAtMostTheRegeneratorsGivenALongerChainAlone) {
+    TFeedingPlan plan;
+    for (const auto& [first, last] : {std::pair{1, 100}, {101, 150}, {151, 400}, {401, 410}, {411, 420}}) {
+        TPlannedChain c;
+        c.First = first;
+        c.Last = last;
+        plan.Chains.push_back(c);
+    }
+    EXPECT_EQ(PlanStrips(plan, 150), (std::vector<std::pair<int, int>>{{0, 1}, {2, 2}, {3, 4}}));
+    EXPECT_EQ(PlanStrips(plan, 1000), (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_TRUE(PlanStrips(TFeedingPlan{}, 150).empty());
+}
+
+struct ReportCase {
+    const char* name;
+    int regenerators; // 200: the survey of tests/support/lines.h
+    bool bothWays;
+};
+
+class PlanReportText : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(PlanReportText, HoldsTheSettingsTotalsEveryChainAndPageNumbers) {
+    const ScopedDecimalSeparator separator(',');
+    const TempFolder folder;
+    const TLine line = GetParam().regenerators == 200 ? SurveyedLine200() : RealisticLine(GetParam().regenerators, 5);
+    TPlanSettings settings;
+    settings.BothWays = GetParam().bothWays;
+    const TPlanReport report{.Line = line,
+                             .Plan = PlanFeeding(line, settings),
+                             .LineName = QStringLiteral("Съемка.csv"),
+                             .Made = QDateTime(QDate(2024, 5, 6), QTime(7, 8))};
+    ASSERT_EQ(report.Plan.Outcome, TFeedingPlan::TOutcome::Planned);
+    const std::string path = folder.File("plan.pdf");
+    int error = 0;
+    ASSERT_TRUE(SavePlanReportPdf(path, report, &error)) << error;
+    const QString pdf = QString::fromStdString(path);
+    const int pages = PdfInfo(pdf, QStringLiteral("Pages")).toInt();
+    ASSERT_GE(pages, 1);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(pageTexts[p - 1].contains(QStringLiteral("страница %1 из %2").arg(p).arg(pages))) << p;
+    EXPECT_TRUE(text.contains(QStringLiteral("2000 В")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Источников: %1").arg(report.Plan.Sources)) ||
+                text.contains(QStringLiteral("источников: %1").arg(report.Plan.Sources)));
+    for (const TPlannedChain& c : report.Plan.Chains) {
+        const QString range = QStringLiteral("R%1–R%2").arg(c.First).arg(c.Last);
+        EXPECT_TRUE(text.contains(range + QStringLiteral(" ")) || text.contains(range + u'\n'))
+            << range.toStdString();
+        EXPECT_TRUE(text.contains(QString::number(c.U_RP) + QStringLiteral(" В"))) << c.U_RP;
+    }
+    EXPECT_FALSE(PdfInfo(pdf, QStringLiteral("Title")).isEmpty());
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_FALSE(fonts.isEmpty());
+    for (const QString& row : fonts.split(u'\n').mid(2, -1))
+        if (!row.trimmed().isEmpty()) EXPECT_TRUE(row.contains(QStringLiteral(" yes "))) << row.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PlanReportText,
+                         ::testing::Values(ReportCase{"Survey200OneWay", 200, false},
+                                           ReportCase{"Survey200BothWays", 200, true},
+                                           ReportCase{"Realistic600", 600, false}),
+                         RowNames());
+
+} // namespace
+} // namespace dp::test
