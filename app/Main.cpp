@@ -100,10 +100,11 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-TForm1* CreateMainWindow(const QString& chainFile) {
+TForm1* CreateMainWindow(const std::string& chainFile, bool settingsYielded) {
     auto* form = new TForm1();
+    if (settingsYielded) form->YieldSettingsFile();
     dp::RunGuarded([form] { form->FormCreate(form); });
-    if (!chainFile.isEmpty() && !form->Closed()) {
+    if (!chainFile.empty() && !form->Closed()) {
         std::optional<QString> message;
         dp::RunGuarded([&] { message = form->OpenChainFile(chainFile, false); });
         // Told over the window, once it shows.
@@ -225,7 +226,8 @@ void TForm1::CloseWithoutUser() {
 }
 
 std::optional<dp::TSaveFailure> TForm1::SaveSettingsOnce() {
-    if (closed_) return std::nullopt;
+    // The program that holds the settings file writes it.
+    if (closed_ || settingsYielded_) return std::nullopt;
     dp::TSettingsRecord record = SettingsRecord();
     if (savedSettings_ == record) {
         recovery_.Discard(record);

@@ -166,9 +166,12 @@ public:
     void EditRedo(QObject* Sender);
 
     // ---- Chain files (Main_chains.cpp) ----
-    // The chain file last opened or saved (absolute); empty while there is none. The caption names it
-    // then ("Расчет токов ДП — линия1.dpchain", marked while the inputs differ from the file).
-    QString ChainFile() const { return chainFile_; }
+    // File names are kept as the bytes the system gives (they need not be UTF-8) wherever they reach
+    // the disk again; a QString of a name is for the user's eyes, or a name a dialog gave.
+    // The chain file last opened or saved (absolute), as the user reads its name; empty while there is
+    // none. The caption names it then ("Расчет токов ДП — линия1.dpchain", marked while the inputs
+    // differ from the file).
+    QString ChainFile() const;
     // The chain files last opened or saved, the latest first (at most eight).
     QStringList RecentChains() const;
     // "Открыть цепочку…": asks for a chain file and opens it.
@@ -181,13 +184,15 @@ public:
     // undone, and are calculated (an arithmetic fault is thrown after the painting, as ChangeInputs
     // throws it). A file that cannot be opened changes nothing: the message naming the file and the
     // reason is returned, and shown when show is set.
+    std::optional<QString> OpenChainFile(const std::string& path, bool show = true);
     std::optional<QString> OpenChainFile(const QString& path, bool show = true);
     // Saves the chain and its choices into a chain file; a failure is shown. True when saved.
     bool SaveChainFile(const QString& path);
     // Another start of the program for the same settings: the window comes to the front and opens the
-    // chain file it was given (empty: none) as soon as no dialog or menu of this window is open. False
-    // when the window has closed (the program is ending) and takes nothing any more.
-    bool TakeOtherStart(const QString& chainFile);
+    // chain file it was given (its name on disk; empty: none) as soon as no dialog or menu of this
+    // window is open. False when the window has closed (the program is ending) and takes nothing any
+    // more.
+    bool TakeOtherStart(const std::string& chainFile);
 
     // ---- The feeding plan of a line (Main_plan.cpp) ----
     // "План питания…" (Ctrl+L): the plan window for the line last opened; with none, for the working
@@ -235,6 +240,11 @@ public:
     void ApplySettings(const dp::TSettingsRecord& record);
     // Keeps the recovery file while the window runs (app/recovery_writer.h).
     dp::TRecoveryWriter& RecoveryWriter() { return recovery_; }
+    // Another program runs on this settings file and could not be handed this start: this window
+    // writes neither the settings nor a recovery file, restores none, and its log and status line say
+    // so. Before start-up (CreateMainWindow calls it).
+    void YieldSettingsFile();
+    bool SettingsYielded() const { return settingsYielded_; }
     // The worker and progress window of long calculations.
     dp::TCalculationRunner& CalculationRunner() { return runner_; }
     // The window has been closed (its close wrote the settings): the program is ending.
@@ -385,6 +395,13 @@ private:
     // Start-up from the settings, or from the recovery file of a run that did not end cleanly; returns
     // the error of the start-up calculation, else an empty text.
     std::string StartFromSettings();
+    // A line of the log after the time of day.
+    void NoteInLog(const QString& text);
+    // Says where this run keeps its recovery file when not where it should be, or that it keeps none
+    // (SayRecoveryOff), and has a failed write said as it happens.
+    void CheckRecoveryPlace();
+    // The log and the status line tell once that no recovery file is kept (error: why a write failed).
+    void SayRecoveryOff(int error);
     // Notes the outer frame while the window system can still be asked for it.
     void RememberOuterFrame();
     // Whether the window system reports where the window is (X11 does, Wayland does not).
@@ -392,14 +409,13 @@ private:
 
     // The caption: as designed while no chain file was opened or saved, else naming the file.
     void UpdateCaption();
-    // Notes a chain file opened or saved: the caption, the recent list.
-    void RememberChainFile(const QString& path, const dp::TChainInputs& inFile);
+    // Notes a chain file opened or saved (its name on disk): the caption, the recent list.
+    void RememberChainFile(const std::string& path, const dp::TChainInputs& inFile);
     // Notes a working chain that came from elsewhere than a chain file (origin, the base of its
     // exports' names), holding inputs; the chain file is no longer the working chain's.
-    void RememberChainOrigin(const QString& origin, const QString& exportBase,
-                             const dp::TChainInputs& inputs);
-    // The chain file of a drag, when it carries exactly one local file.
-    static std::optional<QString> DroppedChainFile(const QMimeData* data);
+    void RememberChainOrigin(const QString& origin, const QString& exportBase, const dp::TChainInputs& inputs);
+    // The chain file of a drag (its name on disk), when it carries exactly one local file.
+    static std::optional<std::string> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over
     // the window.
     void OpenHandedOverChains();
@@ -423,11 +439,13 @@ private:
     std::atomic<bool> displayGone_{false}; // set by a save on the way out, on whichever thread runs it
     bool closed_ = false;                  // FormClose has run and written the settings
     bool closingWithoutUser_ = false;      // CloseWithoutUser is closing the window
+    bool settingsYielded_ = false;         // YieldSettingsFile: another program writes the settings
+    bool recoveryOffSaid_ = false;         // the log has said that no recovery file is kept
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
     dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
-    QString chainFile_;                     // the chain file last opened or saved
+    std::string chainFile_;                 // the chain file last opened or saved (its name on disk)
     dp::TChainInputs chainFileInputs_;      // the inputs that file held then (or the origin's chain)
     QString chainOrigin_;                   // where the working chain came from when not from chainFile_
     QString exportBase_;                    // the base of its exports' names then
@@ -440,7 +458,8 @@ private:
     QString lastLineFile_;
     // The recent chain files as the settings keep them (on-disk names), none while there is no list.
     std::optional<std::vector<std::string>> recentChains_;
-    QStringList handedOver_; // chain files other starts handed over, still to be opened
+    std::vector<std::string>
+        handedOver_; // chain files other starts handed over (or dropped), still to be opened
     QMenu* menu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     std::vector<QAction*> actions_; // one per row of the action table, in its order
@@ -450,9 +469,10 @@ private:
 extern TForm1* Form1;
 
 // Creates the main window and runs its creation handler (start-up) while it is still hidden; then
-// opens the chain file given (empty: none) as one step after the stored chain. A file that does not
-// open is reported once the event loop runs.
-TForm1* CreateMainWindow(const QString& chainFile = QString());
+// opens the chain file given (its name on disk; empty: none) as one step after the stored chain. A
+// file that does not open is reported once the event loop runs. settingsYielded: another program runs
+// on the settings file (TForm1::YieldSettingsFile).
+TForm1* CreateMainWindow(const std::string& chainFile = {}, bool settingsYielded = false);
 
 // What ending the program from outside does with the main window Form1 (whichever it is then).
 dp::TShutdownActions MainWindowShutdownActions();

@@ -8,6 +8,7 @@
 #include "controls/memo.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
+#include "util/file_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,11 @@ QString FromDisk(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// The name of a file without its folder.
+std::string NamePart(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 void ShowWarning(const QString& message) {
     dp::Dialogs().MessageBox(message, QStringLiteral("Warning"), dp::TMsgIcon::Warning);
 }
@@ -57,6 +63,10 @@ QString ShownFolder(const QString& folder) {
 
 } // namespace
 
+QString TForm1::ChainFile() const {
+    return FromDisk(chainFile_);
+}
+
 QStringList TForm1::RecentChains() const {
     QStringList list;
     if (recentChains_)
@@ -67,8 +77,8 @@ QStringList TForm1::RecentChains() const {
 void TForm1::OpenChainClick(QObject*) {
     // The folder of the chain last used; the start-up folder before any.
     QString start = StartDir;
-    if (!chainFile_.isEmpty())
-        start = QFileInfo(chainFile_).absolutePath();
+    if (!chainFile_.empty())
+        start = QFileInfo(ChainFile()).absolutePath();
     else if (!RecentChains().isEmpty())
         start = QFileInfo(RecentChains().first()).absolutePath();
     const std::optional<QString> path =
@@ -80,8 +90,8 @@ void TForm1::OpenChainClick(QObject*) {
 }
 
 void TForm1::SaveChainAsClick(QObject*) {
-    const QString start = !chainFile_.isEmpty()
-                              ? chainFile_
+    const QString start = !chainFile_.empty()
+                              ? ChainFile()
                               : StartDir + QStringLiteral("/Цепочка.") + QLatin1String(dp::kChainExtension);
     const std::optional<QString> path =
         dp::Dialogs().ChooseFileToSave(this, {.Caption = QStringLiteral("Сохранить цепочку как"),
@@ -92,27 +102,32 @@ void TForm1::SaveChainAsClick(QObject*) {
 }
 
 std::optional<QString> TForm1::OpenChainFile(const QString& path, bool show) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    const dp::TChainRead read = dp::ReadChainFile(OnDisk(absolute));
+    return OpenChainFile(OnDisk(path), show);
+}
+
+std::optional<QString> TForm1::OpenChainFile(const std::string& path, bool show) {
+    const std::string absolute = dp::AbsolutePath(path);
+    const dp::TChainRead read = dp::ReadChainFile(absolute);
     if (read.Fault != dp::TChainFault::None) {
         // A recent chain that is gone leaves the list; one that cannot be read now may come back.
         if (read.Fault == dp::TChainFault::Missing && recentChains_)
-            recentChains_ = dp::WithoutRecentChain(*recentChains_, OnDisk(absolute));
-        const QString message = QString::fromStdString(dp::ChainOpenMessage(absolute.toStdString(), read));
+            recentChains_ = dp::WithoutRecentChain(*recentChains_, absolute);
+        const QString message =
+            QString::fromStdString(dp::ChainOpenMessage(FromDisk(absolute).toStdString(), read));
         if (show) ShowWarning(message);
         return message;
     }
     RememberChainFile(absolute, read.Chain);
-    ChangeInputs(read.Chain, QStringLiteral("Открытие цепочки «%1»").arg(QFileInfo(absolute).fileName()));
+    ChangeInputs(read.Chain, QStringLiteral("Открытие цепочки «%1»").arg(FromDisk(NamePart(absolute))));
     UpdateCaption();
     return std::nullopt;
 }
 
 bool TForm1::SaveChainFile(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const std::string absolute = dp::AbsolutePath(OnDisk(path));
     const dp::TChainInputs inputs = Inputs();
-    if (const std::optional<dp::TSaveFailure> failure = dp::WriteChainFile(OnDisk(absolute), inputs)) {
-        ShowWarning(QString::fromStdString(dp::ChainSaveMessage(absolute.toStdString(), *failure)));
+    if (const std::optional<dp::TSaveFailure> failure = dp::WriteChainFile(absolute, inputs)) {
+        ShowWarning(QString::fromStdString(dp::ChainSaveMessage(FromDisk(absolute).toStdString(), *failure)));
         return false;
     }
     RememberChainFile(absolute, inputs);
@@ -128,22 +143,22 @@ void TForm1::RememberChainOrigin(const QString& origin, const QString& exportBas
     chainFileInputs_ = inputs;
 }
 
-void TForm1::RememberChainFile(const QString& path, const dp::TChainInputs& inFile) {
+void TForm1::RememberChainFile(const std::string& path, const dp::TChainInputs& inFile) {
     chainFile_ = path;
     chainFileInputs_ = inFile;
     chainOrigin_.clear();
     exportBase_.clear();
-    recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), OnDisk(path));
+    recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), path);
 }
 
 void TForm1::UpdateCaption() {
-    if (chainFile_.isEmpty() && chainOrigin_.isEmpty()) {
+    if (chainFile_.empty() && chainOrigin_.isEmpty()) {
         setWindowTitle(QString::fromUtf16(kCaption));
         setWindowModified(false);
         return;
     }
     // "[*]" marks the place of the toolkit's mark of a changed document; a name may hold it literally.
-    QString name = chainFile_.isEmpty() ? chainOrigin_ : QFileInfo(chainFile_).fileName();
+    QString name = chainFile_.empty() ? chainOrigin_ : FromDisk(NamePart(chainFile_));
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(QString::fromUtf16(kCaption) + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
     setWindowModified(Inputs() != chainFileInputs_);
@@ -151,61 +166,71 @@ void TForm1::UpdateCaption() {
 
 void TForm1::FillRecentMenu(QMenu& menu) {
     menu.clear();
-    const QStringList recent = RecentChains();
-    for (qsizetype i = 0; i < recent.size(); ++i) {
-        const QFileInfo file(recent[i]);
+    const std::vector<std::string> recent = recentChains_.value_or(std::vector<std::string>());
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const QFileInfo file(FromDisk(recent[i]));
         QString name = file.fileName();
         name.replace(u'&', QStringLiteral("&&"));
         QString folder = ShownFolder(file.absolutePath());
         folder.replace(u'&', QStringLiteral("&&"));
         QAction* entry = menu.addAction(QStringLiteral("&%1 %2 (%3)").arg(i + 1).arg(name, folder));
-        entry->setToolTip(recent[i]);
-        const QString path = recent[i];
+        entry->setToolTip(file.filePath());
         connect(entry, &QAction::triggered, this,
-                [this, path] { dp::RunGuarded([&] { OpenChainFile(path); }); });
+                [this, path = recent[i]] { dp::RunGuarded([&] { OpenChainFile(path); }); });
     }
-    if (recent.isEmpty()) menu.addAction(QStringLiteral("Нет недавних цепочек"))->setEnabled(false);
+    if (recent.empty()) menu.addAction(QStringLiteral("Нет недавних цепочек"))->setEnabled(false);
     menu.addSeparator();
     QAction* clear = menu.addAction(QStringLiteral("Очистить список"));
-    clear->setEnabled(!recent.isEmpty());
+    clear->setEnabled(!recent.empty());
     connect(clear, &QAction::triggered, this, [this] { recentChains_ = std::vector<std::string>(); });
 }
 
 // ---- Another start of the program ----
 
-bool TForm1::TakeOtherStart(const QString& chainFile) {
+bool TForm1::TakeOtherStart(const std::string& chainFile) {
     if (closed_) return false;
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
-    if (!chainFile.isEmpty()) {
+    if (!chainFile.empty()) {
         // Opened from the event loop: the other start is answered first, whatever the file gives.
-        handedOver_.append(chainFile);
+        handedOver_.push_back(chainFile);
         QTimer::singleShot(0, this, [this] { OpenHandedOverChains(); });
     }
     return true;
 }
 
 void TForm1::OpenHandedOverChains() {
-    if (handedOver_.isEmpty() || closed_) return;
+    if (handedOver_.empty() || closed_) return;
     // Not under a dialog, a menu or the progress window: what they were opened for would then work on
     // a chain that changed under them.
     if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) {
         QTimer::singleShot(kHandOverRetryMs, this, [this] { OpenHandedOverChains(); });
         return;
     }
-    const QStringList files = std::exchange(handedOver_, QStringList());
-    for (const QString& file : files) dp::RunGuarded([&] { OpenChainFile(file); });
+    const std::vector<std::string> files = std::exchange(handedOver_, std::vector<std::string>());
+    for (const std::string& file : files) dp::RunGuarded([&] { OpenChainFile(file); });
 }
 
 // ---- A chain file dropped onto the window ----
 
-std::optional<QString> TForm1::DroppedChainFile(const QMimeData* data) {
+std::optional<std::string> TForm1::DroppedChainFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
-    return urls.first().toLocalFile();
+    // The name's bytes, percent-encoded in the list as it came: a QUrl gives a name that is not UTF-8
+    // back with its bytes replaced.
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray uri = line.trimmed();
+        if (uri.isEmpty() || uri.startsWith('#')) continue;
+        if (!uri.toLower().startsWith("file://")) break;
+        const qsizetype path = uri.indexOf('/', 7); // after "file://" and the host, if any
+        const QByteArray host = uri.mid(7, path - 7).toLower();
+        if (path < 0 || !(host.isEmpty() || host == "localhost")) break;
+        return QByteArray::fromPercentEncoding(uri.mid(path)).toStdString();
+    }
+    return OnDisk(urls.first().toLocalFile());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -223,7 +248,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-    const std::optional<QString> file = DroppedChainFile(event->mimeData());
+    const std::optional<std::string> file = DroppedChainFile(event->mimeData());
     if (!file) {
         event->ignore();
         return;
@@ -231,7 +256,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened after the drop has ended, so that the program that dragged it is not kept waiting by a
     // message about the file.
-    handedOver_.append(*file);
+    handedOver_.push_back(*file);
     QTimer::singleShot(0, this, [this] { OpenHandedOverChains(); });
 }
 

@@ -73,13 +73,13 @@ struct TBusy {
 } // namespace
 
 QString TForm1::ExportBaseName() const {
-    if (!chainFile_.isEmpty()) return QFileInfo(chainFile_).completeBaseName();
+    if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
     if (!exportBase_.isEmpty()) return exportBase_;
     return QStringLiteral("Цепочка_") + QString::number(State.NumRegs) + u'R';
 }
 
 QString TForm1::ReportChainName() const {
-    if (!chainFile_.isEmpty()) return QFileInfo(chainFile_).completeBaseName();
+    if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
     if (!chainOrigin_.isEmpty()) return chainOrigin_;
     return QStringLiteral("Рабочая цепочка");
 }

@@ -30,7 +30,7 @@ void TForm1::PlanKey(QObject*) {
         ShowPlan(*lastLine_, lastLineName_, lastLineFile_);
         return;
     }
-    ShowPlan(LineOfChain(Inputs()), ReportChainName(), chainFile_);
+    ShowPlan(LineOfChain(Inputs()), ReportChainName(), ChainFile());
 }
 
 void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString& file) {

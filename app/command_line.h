@@ -6,23 +6,29 @@
 //                                  the working chain kept in the settings
 //     raschet-dp --help | --version
 // The toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are left to the toolkit.
+// File names are kept as the bytes the system gave (they need not be UTF-8).
 #include <QString>
-#include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace dp {
 
 struct TCommandLine {
     enum class TAction { Window, Help, Version, Error, Export };
     TAction Action = TAction::Window;
-    QString ChainFile;  // an existing file to open, absolute; empty: none given
-    QString ReportFile; // Export: the PDF report to write, absolute; empty: none asked for
-    QString CsvFile;    // Export: the CSV table to write, absolute; empty: none asked for
-    QString Message;    // for Help and Version the text for standard output, for Error the one for
-                        // standard error (in Russian, naming the program and the argument)
+    std::string ChainFile;  // an existing file to open, absolute; empty: none given
+    std::string ReportFile; // Export: the PDF report to write, absolute; empty: none asked for
+    std::string CsvFile;    // Export: the CSV table to write, absolute; empty: none asked for
+    QString Message;        // for Help and Version the text for standard output, for Error the one for
+                            // standard error (in Russian, naming the program and the argument)
 };
 
-// Reads the arguments (the program's name first).
-TCommandLine ParseCommandLine(const QStringList& arguments);
+// Reads the arguments (the program's name first), as argv holds them.
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A file name for the user's eyes: its bytes read as UTF-8, any that are not shown as "\uFFFD".
+QString ShownFileName(const std::string& path);
 
 // The exit status of a command line that was not understood, or of a file that is not there.
 inline constexpr int kBadArgumentsStatus = 2;

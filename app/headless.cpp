@@ -18,17 +18,24 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace dp {
 
 namespace {
-
-std::string Encoded(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 QString Reason(TSaveStep step, int error) {
     return QString::fromStdString(SaveFailureReason({.path = {}, .step = step, .error = error}));
@@ -42,6 +49,112 @@ void HoldMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     if (heldMessages != nullptr) heldMessages->append(text);
 }
 
+// A calculation runs this long before its progress is shown.
+constexpr auto kQuietCalculation = std::chrono::seconds(1);
+// How often the progress is looked at after that.
+constexpr auto kProgressInterval = std::chrono::milliseconds(250);
+
+// The message an end by a signal prints, made before any signal can come (the handler may only write).
+char interruptedMessage[256];
+size_t interruptedLength = 0;
+// While a file is written, a signal waits for the end of the write (whichever thread takes it).
+std::atomic<bool> writingFile{false};
+volatile std::sig_atomic_t heldSignal = 0;
+
+[[noreturn]] void EndBySignal(int signal) {
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, interruptedMessage, interruptedLength);
+    ::_exit(kSignalStatusBase + signal);
+}
+
+void TakeSignal(int signal) {
+    if (writingFile.load()) {
+        heldSignal = signal;
+        return;
+    }
+    EndBySignal(signal);
+}
+
+// SIGINT and SIGTERM end the run at once with their own status; a file being written is finished
+// first, so a file asked for is written whole or not at all.
+class TSignalEnd {
+public:
+    explicit TSignalEnd(const QString& program) {
+        const QByteArray text =
+            (QStringLiteral("\n") + program + QStringLiteral(": прервано сигналом\n")).toLocal8Bit();
+        interruptedLength = std::min(static_cast<size_t>(text.size()), sizeof interruptedMessage);
+        std::memcpy(interruptedMessage, text.constData(), interruptedLength);
+        struct sigaction action {};
+        action.sa_handler = TakeSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+    }
+    ~TSignalEnd() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+    TSignalEnd(const TSignalEnd&) = delete;
+    TSignalEnd& operator=(const TSignalEnd&) = delete;
+
+    // A file is being written meanwhile.
+    class TWriting {
+    public:
+        TWriting() { writingFile.store(true); }
+        ~TWriting() {
+            writingFile.store(false);
+            if (heldSignal != 0) EndBySignal(heldSignal);
+        }
+        TWriting(const TWriting&) = delete;
+        TWriting& operator=(const TWriting&) = delete;
+    };
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM};
+    struct sigaction previous_[std::size(kSignals)];
+};
+
+// The calculation of the chain on a worker thread; after a second without an end, its progress on
+// standard error: one line rewritten in place on a terminal, a line for every tenth part elsewhere.
+TResults CalculateShowingProgress(const TChainInputs& chain, const std::string& nowText,
+                                  const QString& program) {
+    TCalcProgress progress;
+    TResults results;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            results = CalculateChain(chain, nowText, &progress);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        finished = true;
+        changed.notify_all();
+    });
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    int shown = -1; // the share last shown, in percent (tenths of it elsewhere than on a terminal)
+    {
+        std::unique_lock lock(mutex);
+        std::chrono::milliseconds wait = kQuietCalculation;
+        while (!changed.wait_for(lock, wait, [&] { return finished; })) {
+            wait = kProgressInterval;
+            const int64_t total = progress.Total();
+            const int percent = total > 0 ? static_cast<int>(100 * progress.Done() / total) : 0;
+            const int step = terminal ? percent : percent / 10 * 10;
+            if (step == shown) continue;
+            shown = step;
+            const QString line =
+                program + QStringLiteral(": идет расчет цепочки: %1 % (Ctrl+C прервет его)").arg(step);
+            std::fputs((terminal ? u'\r' + line : line + u'\n').toLocal8Bit().constData(), stderr);
+            std::fflush(stderr);
+        }
+    }
+    worker.join();
+    if (terminal && shown >= 0) std::fputs("\n", stderr);
+    if (error) std::rethrow_exception(error);
+    return results;
+}
+
 int Fail(const QString& program, const QString& text, int status) {
     std::fputs((program + QStringLiteral(": ") + text + u'\n').toLocal8Bit().constData(), stderr);
     if (heldMessages != nullptr)
@@ -51,11 +164,11 @@ int Fail(const QString& program, const QString& text, int status) {
 
 } // namespace
 
-std::optional<TChainInputs> ReadChainForExport(const QString& path, QString* error) {
-    const TChainRead read = ReadChainFile(Encoded(path));
+std::optional<TChainInputs> ReadChainForExport(const std::string& path, QString* error) {
+    const TChainRead read = ReadChainFile(path);
     if (read.Fault == TChainFault::None) return read.Chain;
     *error = QStringLiteral("не удалось открыть файл цепочки %1: %2")
-                 .arg(path, QString::fromStdString(ChainFaultReason(read)));
+                 .arg(ShownFileName(path), QString::fromStdString(ChainFaultReason(read)));
     return std::nullopt;
 }
 
@@ -92,48 +205,60 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     static QByteArray name = program.toLocal8Bit();
     static char* argv[] = {name.data(), nullptr};
     QGuiApplication app(argc, argv);
+    const TSignalEnd signalEnd(program);
+    // A named pipe given as a file to write is waited for, as other commands wait for its reader.
+    WaitForPipeReader(true);
 
     QString error;
-    const std::optional<TChainInputs> chain = command.ChainFile.isEmpty()
-                                                  ? ReadWorkingChain(&error)
-                                                  : ReadChainForExport(command.ChainFile, &error);
+    const std::optional<TChainInputs> chain =
+        command.ChainFile.empty() ? ReadWorkingChain(&error) : ReadChainForExport(command.ChainFile, &error);
     if (!chain) return Fail(program, error, kBadArgumentsStatus);
 
     // Nothing is written unless every file asked for can be.
-    for (const QString& target : {command.CsvFile, command.ReportFile}) {
+    for (const std::string& target : {command.CsvFile, command.ReportFile}) {
         int errorNumber = 0;
-        if (!target.isEmpty() && !CanReplaceFile(Encoded(target), &errorNumber))
+        if (!target.empty() && !CanReplaceFile(target, &errorNumber))
             return Fail(program,
                         QStringLiteral("не удалось записать файл %1: %2")
-                            .arg(target, Reason(TSaveStep::WriteFile, errorNumber)),
+                            .arg(ShownFileName(target), Reason(TSaveStep::WriteFile, errorNumber)),
                         kBadArgumentsStatus);
     }
 
     const QDateTime now = QDateTime::currentDateTime();
-    const TResults results = CalculateChain(*chain, TimeOfDayText(now.time(), QLocale()).toStdString());
+    const TResults results =
+        CalculateShowingProgress(*chain, TimeOfDayText(now.time(), QLocale()).toStdString(), program);
     if (const std::string why = WhyNotExportable(*chain, results); !why.empty())
         return Fail(program, QStringLiteral("цепочка не рассчитана: ") + QString::fromStdString(why),
                     kNoResultsStatus);
 
-    const auto written = [&](const QString& target, bool ok, int errorNumber) {
+    const auto written = [&](const std::string& target, bool ok, int errorNumber) {
         if (ok) return true;
         Fail(program,
              QStringLiteral("не удалось записать файл %1: %2")
-                 .arg(target, Reason(TSaveStep::WriteFile, errorNumber)),
+                 .arg(ShownFileName(target), Reason(TSaveStep::WriteFile, errorNumber)),
              kBadArgumentsStatus);
         return false;
     };
-    if (!command.CsvFile.isEmpty()) {
+    if (!command.CsvFile.empty()) {
         int errorNumber = 0;
-        const bool ok = SaveChainCsv(Encoded(command.CsvFile), *chain, results, &errorNumber);
+        bool ok = false;
+        {
+            const TSignalEnd::TWriting writing;
+            ok = SaveChainCsv(command.CsvFile, *chain, results, &errorNumber);
+        }
         if (!written(command.CsvFile, ok, errorNumber)) return kBadArgumentsStatus;
     }
-    if (!command.ReportFile.isEmpty()) {
-        const QString name = command.ChainFile.isEmpty() ? QStringLiteral("Рабочая цепочка")
-                                                         : QFileInfo(command.ChainFile).completeBaseName();
+    if (!command.ReportFile.empty()) {
+        const QString name = command.ChainFile.empty()
+                                 ? QStringLiteral("Рабочая цепочка")
+                                 : QFileInfo(ShownFileName(command.ChainFile)).completeBaseName();
+        const TReport report = MakeReport(*chain, results, name, now);
         int errorNumber = 0;
-        const bool ok =
-            SaveReportPdf(Encoded(command.ReportFile), MakeReport(*chain, results, name, now), &errorNumber);
+        bool ok = false;
+        {
+            const TSignalEnd::TWriting writing;
+            ok = SaveReportPdf(command.ReportFile, report, &errorNumber);
+        }
         if (!written(command.ReportFile, ok, errorNumber)) return kBadArgumentsStatus;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace dp {
 
@@ -15,17 +16,24 @@ namespace dp {
 // the arithmetic, or a supply voltage of 0 V or below).
 inline constexpr int kNoResultsStatus = 1;
 
-// A chain file's chain, read as the window opens it (settings/chain_file.h). Nothing when the file is
-// no chain or cannot be read, with the reason in *error (Russian, naming the file).
-std::optional<TChainInputs> ReadChainForExport(const QString& path, QString* error);
+// A chain file's chain (path: its name on disk), read as the window opens it (settings/chain_file.h).
+// Nothing when the file is no chain or cannot be read, with the reason in *error (Russian, naming the
+// file).
+std::optional<TChainInputs> ReadChainForExport(const std::string& path, QString* error);
 
 // The working chain: the settings file's, read as the window reads it at start-up (a missing file or
 // key gives the defaults). Nothing when the file exists but cannot be read, with the reason in *error.
 std::optional<TChainInputs> ReadWorkingChain(QString* error);
 
+// The exit status of a run ended by a signal is this plus the signal's number, as a shell reports a
+// command a signal killed: 130 for SIGINT (Ctrl+C), 143 for SIGTERM.
+inline constexpr int kSignalStatusBase = 128;
+
 // Writes what the command line asks for (command.Action is Export) and returns the exit status: 0,
 // kNoResultsStatus, or kBadArgumentsStatus for a chain that cannot be read or a file that cannot be
-// written, each with a message on standard error that starts with the program's name.
+// written, each with a message on standard error that starts with the program's name. A calculation
+// that runs longer than a second shows its progress on standard error. SIGINT and SIGTERM end the run
+// at once (a file being written is finished first) with kSignalStatusBase plus the signal.
 int RunHeadless(const TCommandLine& command, const QString& program, char decimalSeparator);
 
 } // namespace dp

@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,8 +134,8 @@ QIcon ProgramIcon() {
 int main(int argc, char** argv) {
     // The command line is read before anything needs a display: --help, --version and a bad argument
     // answer on the terminal and never open a window.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    // File names are taken as the bytes the system gives, UTF-8 or not.
+    const std::vector<std::string> arguments(argv, argv + argc);
     const dp::TCommandLine commandLine = dp::ParseCommandLine(arguments);
     switch (commandLine.Action) {
     case dp::TCommandLine::TAction::Help:
@@ -146,7 +148,8 @@ int main(int argc, char** argv) {
     case dp::TCommandLine::TAction::Export:
         // The report and the table without a window: no display is needed.
         return dp::RunHeadless(commandLine,
-                               QFileInfo(arguments.value(0, QStringLiteral("raschet-dp"))).fileName(),
+                               arguments.empty() ? QStringLiteral("raschet-dp")
+                                                 : QFileInfo(dp::ShownFileName(arguments[0])).fileName(),
                                LocaleDecimalSeparator());
     case dp::TCommandLine::TAction::Window:
         break;
@@ -197,6 +200,7 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Warning"), dp::TMsgIcon::Warning);
         return 1;
     case dp::TSingleInstance::TOutcome::Alone:
+    case dp::TSingleInstance::TOutcome::InUse:
         std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
         break;
     case dp::TSingleInstance::TOutcome::First:
@@ -206,8 +210,9 @@ int main(int argc, char** argv) {
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
     // InitProgram while the window is still hidden. The chain file of the command line opens after
     // the settings, as one step that Ctrl+Z takes back to the stored chain.
-    TForm1* form = CreateMainWindow(commandLine.ChainFile);
-    instance.SetHandler([form](const QString& chainFile) { return form->TakeOtherStart(chainFile); });
+    TForm1* form =
+        CreateMainWindow(commandLine.ChainFile, instance.Outcome() == dp::TSingleInstance::TOutcome::InUse);
+    instance.SetHandler([form](const std::string& chainFile) { return form->TakeOtherStart(chainFile); });
     FAbout = new TFAbout();
     // A termination signal during a long start-up calculation has already closed the window (and
     // written the settings): the program ends without showing it.

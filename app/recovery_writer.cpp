@@ -42,7 +42,11 @@ bool TRecoveryWriter::WriteNow() {
         return true;
     }
     if (state == written_) return true;
-    if (!WriteRecovery(state)) return false;
+    int error = 0;
+    if (!WriteRecovery(state, &error)) {
+        if (failed_) failed_(error);
+        return false;
+    }
     written_ = std::move(state);
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace dp {
 
@@ -41,12 +42,16 @@ public:
     void Discard(const TSettingsRecord& stored);
     // No more writes in this run (the window has closed): a pending one is dropped.
     void Stop();
+    // What a failed write calls, with the errno value (the timer's writes, whose result nobody else
+    // sees, included).
+    void SetFailureHandler(std::function<void(int error)> handler) { failed_ = std::move(handler); }
 
 private:
     void StopTimer();
 
     QTimer timer_;
     std::function<TSettingsRecord()> state_;
+    std::function<void(int error)> failed_;
     std::optional<TSettingsRecord> stored_;  // what the settings file holds
     std::optional<TSettingsRecord> written_; // what the recovery file holds, as this run wrote it
     bool stopped_ = false;

@@ -1,5 +1,8 @@
 #include "app/single_instance.h"
 
+#include "settings/recovery.h"
+#include "settings/settings_location.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,11 +12,11 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,15 +47,41 @@ bool IsPrivateFolder(const QByteArray& path) {
            (st.st_mode & 077) == 0;
 }
 
-// The folder of the sockets: the runtime folder the session gives, else one of the user's own in the
-// temporary folder.
-QString SocketFolder() {
+// Whether a socket's path is short enough: it has a short limit of its own.
+bool Fits(const QString& endpoint) {
+    return QFile::encodeName(endpoint).size() < static_cast<qsizetype>(sizeof(sockaddr_un::sun_path));
+}
+
+// The socket of the program for the settings file in a folder.
+QString EndpointIn(const QString& folder, const QString& realSettingsPath) {
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(realSettingsPath), QCryptographicHash::Sha256);
+    return folder + QStringLiteral("/raschet-dp-") + QString::fromLatin1(hash.toHex().left(16)) +
+           QStringLiteral(".socket");
+}
+
+// The socket in the first folder that no one else can take and where its path fits: the runtime
+// folder the session gives; the folder of the recovery files, in the user's own state folder; one of
+// the user's own in the temporary folder. A folder in the temporary folder can be taken by another
+// user first (made there, open to all, under the user's name), and even given back later, so it
+// comes last: a start that found it taken and one that found it free would listen apart. Empty when
+// none fits.
+QString SocketIn(const QString& realSettingsPath) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && IsPrivateFolder(runtime)) return QFile::decodeName(runtime);
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime)) {
+        const QString endpoint = EndpointIn(QFile::decodeName(runtime), realSettingsPath);
+        if (Fits(endpoint)) return endpoint;
+    }
+    if (PrepareRecoveryFolder() == 0) {
+        const QByteArray state = QByteArray::fromStdString(RecoveryFolder());
+        const QString endpoint = EndpointIn(QFile::decodeName(state), realSettingsPath);
+        if (IsPrivateFolder(state) && Fits(endpoint)) return endpoint;
+    }
     const QString own = QDir::tempPath() + QStringLiteral("/raschet-dp-") + QString::number(::geteuid());
     const QByteArray encoded = QFile::encodeName(own);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) return QString();
-    return IsPrivateFolder(encoded) ? own : QString();
+    const QString endpoint = EndpointIn(own, realSettingsPath);
+    return IsPrivateFolder(encoded) && Fits(endpoint) ? endpoint : QString();
 }
 
 // The settings file as one path whatever spelling names it: the real path of the file, or of its
@@ -96,16 +125,7 @@ void RemoveListeningEndpoint() {
 }
 
 QString InstanceEndpoint(const QString& settingsPath) {
-    const QString folder = SocketFolder();
-    if (folder.isEmpty()) return QString();
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(RealSettingsPath(settingsPath)),
-                                                     QCryptographicHash::Sha256);
-    const QString path = folder + QStringLiteral("/raschet-dp-") +
-                         QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".socket");
-    // A socket's path has a short limit of its own.
-    if (QFile::encodeName(path).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
-        return QString();
-    return path;
+    return SocketIn(RealSettingsPath(settingsPath));
 }
 
 TSingleInstance::TSingleInstance(QObject* parent) : QObject(parent) {}
@@ -114,15 +134,46 @@ TSingleInstance::~TSingleInstance() {
     Stop();
 }
 
-TSingleInstance::TOutcome TSingleInstance::Claim(const QString& settingsPath, const QString& chainFile,
+TSingleInstance::TOutcome TSingleInstance::Claim(const QString& settingsPath, const std::string& chainFile,
                                                  int answerMs) {
-    endpoint_ = InstanceEndpoint(settingsPath);
-    if (endpoint_.isEmpty()) {
-        problem_ = QStringLiteral("нет личной папки для сокета (XDG_RUNTIME_DIR, %1): второй запуск с тем же "
-                                  "файлом настроек не будет замечен")
-                       .arg(QDir::tempPath());
+    outcome_ = ClaimEndpoint(settingsPath, chainFile, answerMs);
+    return outcome_;
+}
+
+TSingleInstance::TOutcome TSingleInstance::ClaimWithoutEndpoint(const QString& settingsPath) {
+    // The starts meet at a lock file beside the settings file instead: the first holds it while it
+    // runs; a later one cannot hand its request over, and leaves the settings to the first.
+    const QString real = RealSettingsPath(settingsPath);
+    const QFileInfo file(real);
+    CreateFoldersOf(QFile::encodeName(real).toStdString(), 0700);
+    settingsLock_ = std::make_unique<QLockFile>(file.absolutePath() + QStringLiteral("/.") + file.fileName() +
+                                                QStringLiteral(".lock"));
+    // Held for the whole run, however long: never taken for a dead program's while its holder lives.
+    settingsLock_->setStaleLockTime(0);
+    const QString noSocket =
+        QStringLiteral("нет личной папки для сокета (XDG_RUNTIME_DIR, папка состояния, %1)")
+            .arg(QDir::tempPath());
+    if (settingsLock_->tryLock(0)) {
+        problem_ =
+            noSocket + QStringLiteral(": второй запуск с тем же файлом настроек откроет свое окно, но не "
+                                      "будет записывать настройки");
         return TOutcome::Alone;
     }
+    const bool held = settingsLock_->error() == QLockFile::LockFailedError;
+    settingsLock_.reset();
+    if (!held) {
+        problem_ = noSocket + QStringLiteral(": второй запуск с тем же файлом настроек не будет замечен");
+        return TOutcome::Alone;
+    }
+    problem_ = QStringLiteral("программа с этим файлом настроек уже запущена, но связаться с ней нельзя (") +
+               noSocket + QStringLiteral("): это окно не будет записывать настройки");
+    return TOutcome::InUse;
+}
+
+TSingleInstance::TOutcome TSingleInstance::ClaimEndpoint(const QString& settingsPath,
+                                                         const std::string& chainFile, int answerMs) {
+    endpoint_ = InstanceEndpoint(settingsPath);
+    if (endpoint_.isEmpty()) return ClaimWithoutEndpoint(settingsPath);
     // Starts that race take turns; a lock that is not had in time does not stop this one.
     QLockFile lock(endpoint_ + QStringLiteral(".lock"));
     lock.tryLock(kConnectMs);
@@ -158,14 +209,15 @@ TSingleInstance::TOutcome TSingleInstance::Claim(const QString& settingsPath, co
     return TOutcome::First;
 }
 
-bool TSingleInstance::HandOver(const QString& chainFile, int answerMs, bool* connected) {
+bool TSingleInstance::HandOver(const std::string& chainFile, int answerMs, bool* connected) {
     QLocalSocket socket;
     socket.connectToServer(endpoint_);
     *connected = socket.waitForConnected(kConnectMs);
     if (!*connected) return false;
     QByteArray request = QByteArray(kHello) + '\n';
-    request +=
-        chainFile.isEmpty() ? QByteArray(kShow) : QByteArray(kOpen) + QUrl::toPercentEncoding(chainFile);
+    request += chainFile.empty()
+                   ? QByteArray(kShow)
+                   : QByteArray(kOpen) + QByteArray::fromStdString(chainFile).toPercentEncoding();
     request += '\n';
     socket.write(request);
     socket.flush();
@@ -192,10 +244,12 @@ void TSingleInstance::TakeConnection(QLocalSocket* socket) {
         const QList<QByteArray> lines = hello.split('\n');
         if (lines.size() < 3) return; // the second line has not come yet
         socket->readAll();
-        QString chainFile;
+        std::string chainFile;
         bool understood = lines[0] == kHello;
         if (lines[1].startsWith(kOpen))
-            chainFile = QUrl::fromPercentEncoding(lines[1].mid(static_cast<qsizetype>(sizeof kOpen) - 1));
+            chainFile =
+                QByteArray::fromPercentEncoding(lines[1].mid(static_cast<qsizetype>(sizeof kOpen) - 1))
+                    .toStdString();
         else if (lines[1] != kShow)
             understood = false;
         if (!understood) {
@@ -206,7 +260,7 @@ void TSingleInstance::TakeConnection(QLocalSocket* socket) {
         if (handler_)
             taken = handler_(chainFile);
         else
-            pending_.append(chainFile);
+            pending_.push_back(chainFile);
         // A program whose window has closed answers nothing: the later start becomes the first.
         if (!taken) {
             socket->abort();
@@ -220,12 +274,13 @@ void TSingleInstance::TakeConnection(QLocalSocket* socket) {
 
 void TSingleInstance::SetHandler(THandler handler) {
     handler_ = std::move(handler);
-    const QStringList pending = std::exchange(pending_, QStringList());
+    const std::vector<std::string> pending = std::exchange(pending_, std::vector<std::string>());
     if (handler_)
-        for (const QString& file : pending) handler_(file);
+        for (const std::string& file : pending) handler_(file);
 }
 
 void TSingleInstance::Stop() {
+    settingsLock_.reset(); // unlocks
     if (server_ == nullptr) return;
     ForgetListeningEndpoint(endpoint_);
     server_->close(); // removes the socket

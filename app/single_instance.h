@@ -5,23 +5,30 @@
 // settings files (a portable copy beside the installed one) have different sockets and run side by
 // side.
 //
-// The socket lies in the user's runtime folder ($XDG_RUNTIME_DIR), else in a folder of the user's
-// own (mode 0700) in the temporary folder. A socket left by a killed program answers nobody: it is
-// removed and the start goes on as the first. Starts that race are taken one at a time under a lock
-// file beside the socket (a lock left by a killed program is taken over).
+// The socket lies in a folder no one else can take, where its path fits (a socket's path is short):
+// the user's runtime folder ($XDG_RUNTIME_DIR), else the folder of the recovery files in the user's
+// state folder (settings/recovery.h), else a folder of the user's own (mode 0700) in the temporary
+// folder. A socket left by a killed program answers nobody: it is removed and the start goes on as
+// the first. Starts that race are taken one at a time under a lock file beside the socket (a lock
+// left by a killed program is taken over). Where no folder will do, the starts meet at a lock file
+// beside the settings file: the first runs as usual, a later one runs a window that leaves the
+// settings to the first.
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 namespace dp {
 
 // The socket of the program for a settings file (any spelling of its path: the file's real path
-// counts); empty when no private folder for it could be found or made.
+// counts); empty when no private folder for it, where its path fits, could be found or made.
 QString InstanceEndpoint(const QString& settingsPath);
 
 class TSingleInstance : public QObject {
@@ -32,16 +39,20 @@ public:
         First,      // no program runs for this settings file: this one listens for later starts
         HandedOver, // a running program took the request: this start ends
         NoAnswer,   // a program runs for this settings file and did not answer: this start ends
-        Alone,      // no socket could be made: this start runs without the guard (Problem says why)
+        Alone,      // no socket could be made: this start runs without the socket (Problem says why)
+        InUse,      // no socket could be made, and a program runs for this settings file: this start
+                    // runs, but leaves the settings to that one (Problem says why)
     };
 
     explicit TSingleInstance(QObject* parent = nullptr);
     ~TSingleInstance() override;
 
-    // Claims the settings file for this start, or hands chainFile (absolute; empty: none) over to the
-    // program that has it. Waits at most answerMs for the running program's answer.
-    TOutcome Claim(const QString& settingsPath, const QString& chainFile, int answerMs = 10000);
-    // For NoAnswer and Alone: what went wrong, in Russian.
+    // Claims the settings file for this start, or hands chainFile (absolute, its name on disk; empty:
+    // none) over to the program that has it. Waits at most answerMs for the running program's answer.
+    TOutcome Claim(const QString& settingsPath, const std::string& chainFile, int answerMs = 10000);
+    // What the last Claim gave.
+    TOutcome Outcome() const { return outcome_; }
+    // For NoAnswer, Alone and InUse: what went wrong, in Russian.
     QString Problem() const { return problem_; }
     // The socket this program listens on (after First).
     QString Endpoint() const { return endpoint_; }
@@ -49,23 +60,28 @@ public:
     // What a later start asks of this program: it returns false when the program cannot take it any
     // more (its window has closed), and the later start then tries again as the first. Requests that
     // came before a handler was set are handed to it when it is set.
-    using THandler = std::function<bool(const QString& chainFile)>;
+    using THandler = std::function<bool(const std::string& chainFile)>;
     void SetHandler(THandler handler);
 
-    // Stops listening (the program is ending).
+    // Stops listening, and lets the settings file go (the program is ending).
     void Stop();
 
 private:
+    TOutcome ClaimEndpoint(const QString& settingsPath, const std::string& chainFile, int answerMs);
+    // Where no socket can be made: the lock file beside the settings file.
+    TOutcome ClaimWithoutEndpoint(const QString& settingsPath);
     // Sends the request to a program listening on the endpoint. Connected: whether one listens;
     // the result: whether it took the request.
-    bool HandOver(const QString& chainFile, int answerMs, bool* connected);
+    bool HandOver(const std::string& chainFile, int answerMs, bool* connected);
     void TakeConnection(QLocalSocket* socket);
 
     QLocalServer* server_ = nullptr;
     QString endpoint_;
     QString problem_;
+    TOutcome outcome_ = TOutcome::Alone;
+    std::unique_ptr<QLockFile> settingsLock_; // held while this start runs without a socket
     THandler handler_;
-    QStringList pending_; // requests that came before the handler: their chain files
+    std::vector<std::string> pending_; // requests that came before the handler: their chain files
 };
 
 // Removes the socket of the program that listens in this process and has not stopped, for the ends

@@ -153,7 +153,7 @@ void BM_ClaimSettingsFile(benchmark::State& state) {
     QTemporaryDir dir;
     for (auto _ : state) {
         dp::TSingleInstance instance;
-        if (instance.Claim(dir.filePath(QStringLiteral("raschet-dp.ini")), QString()) !=
+        if (instance.Claim(dir.filePath(QStringLiteral("raschet-dp.ini")), std::string()) !=
             dp::TSingleInstance::TOutcome::First)
             state.SkipWithError("not the first");
         instance.Stop();

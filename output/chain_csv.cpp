@@ -1,5 +1,6 @@
 #include "output/chain_csv.h"
 
+#include "calc/chain_columns.h"
 #include "calc/limits.h"
 #include "output/exported_chain.h"
 #include "util/atomic_file.h"
@@ -17,26 +18,12 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-constexpr std::array kHeader = {
-    "№",
-    "Сопротивление участка, Ом",
-    "Сопротивление задано",
-    "Длина участка, км",
-    "Диаметр жилы, мм",
-    "Мощность регенератора, Вт",
-    "Напряжение регенератора, В",
-    "Ток регенератора, мА",
-    "Падение напряжения на участке, В",
-    "Ток участка, мА",
-    "Напряжение ДП, В",
-    "Требуемое напряжение ДП, В",
-    "Ток источника, мА",
-    "Мощность источника, Вт",
-    "Номинальная мощность источника, Вт",
-    "Дроссель ДП, Ом",
-    "Питание возможно",
-    "Нарушенные ограничения",
-};
+// The header: every column's name, in the order of the table of columns.
+constexpr auto kHeader = [] {
+    std::array<std::string_view, kChainColumns.size()> names{};
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kChainColumns[i].Name;
+    return names;
+}();
 
 // A field in double quotes where it holds the separator, a quote or a line break.
 void AppendField(std::string& out, std::string_view field, char separator) {
@@ -116,7 +103,7 @@ std::string ChainCsv(const TChainInputs& inputs, const TResults& results) {
         const TRegInputs& in = inputs.Regs[i];
         const TRegResult& r = results.Regs.at(i);
         const std::array<std::string, 10> own = {
-            std::to_string(i + 1),   std::to_string(in.RR),   in.RR_ENT ? "в омах" : "по длине и диаметру",
+            std::to_string(i + 1),   std::to_string(in.RR),   in.RR_ENT ? kSetByOhms : kSetByLineWords,
             number(in.RR_LEN),       number(in.RR_DIA),       number(in.RL_P),
             number(r.RL_U),          number(ToMilli(r.RL_I)), number(r.RR_U),
             number(ToMilli(r.RR_I)),

@@ -1,6 +1,7 @@
 #include "output/exported_chain.h"
 
 #include "calc/solver.h"
+#include "util/math_errors.h"
 #include "util/uStrUtils.h"
 
 #include <memory>
@@ -21,12 +22,20 @@ std::string WhyNotExportable(const TChainInputs& inputs, const TResults& results
     return {};
 }
 
-TResults CalculateChain(const TChainInputs& inputs, const std::string& nowText) {
+TResults CalculateChain(const TChainInputs& inputs, const std::string& nowText, TCalcProgress* progress) {
     // The table is large (two hundred records): it lives on the heap.
     auto s = std::make_unique<TCalcState>();
     SetChainInputs(*s, inputs);
     s->NowText = nowText;
-    return Calculate(*s, inputs.Is75W, inputs.Choke);
+    if (progress == nullptr) return Calculate(*s, inputs.Is75W, inputs.Choke);
+    // Calculate's three parts, the steps watched.
+    PrepareCalculation(*s, inputs.Choke);
+    try {
+        RunSteps(*s, *progress);
+    } catch (const EMathError& e) {
+        return StepsFaulted(*s, inputs.Is75W, inputs.Choke, e.what());
+    }
+    return MakeResults(*s, inputs.Is75W, inputs.Choke);
 }
 
 int ChokeNominalOhms(TChoke choke) {

@@ -3,6 +3,7 @@
 // those inputs. Results that belong to other inputs (a cancelled calculation keeps the ones shown
 // before it) or that a fault cut short are never written out beside them.
 #include "calc/chain_inputs.h"
+#include "calc/progress.h"
 #include "calc/results.h"
 
 #include <string>
@@ -14,8 +15,10 @@ namespace dp {
 std::string WhyNotExportable(const TChainInputs& inputs, const TResults& results);
 
 // The program's calculation of a chain with its own choices, on a table of its own: the results the
-// window shows for the same inputs, bit for bit. The log's first line carries nowText.
-TResults CalculateChain(const TChainInputs& inputs, const std::string& nowText = {});
+// window shows for the same inputs, bit for bit. The log's first line carries nowText. With progress,
+// the steps report how far they have come there (the results are the same).
+TResults CalculateChain(const TChainInputs& inputs, const std::string& nowText = {},
+                        TCalcProgress* progress = nullptr);
 
 // The nominal value of a choke as its radio button and the files name it: 24, 16, 6 or 0 ohms.
 int ChokeNominalOhms(TChoke choke);

@@ -8,7 +8,6 @@
 #include "util/uStrUtils.h"
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -108,14 +107,7 @@ std::string ChainFaultReason(const TChainRead& read) {
     case TChainFault::Missing:
         return "файл не найден";
     case TChainFault::Unreadable:
-        switch (read.Error) {
-        case EISDIR:
-            return "это папка, а не файл";
-        case EINVAL:
-            return "это не обычный файл";
-        default:
-            return SaveFailureReason({.path = {}, .step = TSaveStep::ReadFile, .error = read.Error});
-        }
+        return ReadFailureReason(read.Error);
     case TChainFault::NotAChain:
         return "это не файл цепочки: в нем нет раздела [COMMON] с числом регенераторов NumRegs";
     case TChainFault::NoRegenerator:

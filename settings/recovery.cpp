@@ -4,6 +4,7 @@
 #include "settings/profile/profile.h"
 #include "settings/settings_location.h"
 #include "util/atomic_file.h"
+#include "util/file_path.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,10 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 namespace dp {
 
@@ -72,12 +72,6 @@ std::string Hex16(uint64_t value) {
     return text;
 }
 
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
 // The settings file this run's recovery file belongs to: the one saved to, else the one read.
 std::string RunSettingsPath() {
     const TSettingsLocation location = SettingsLocation();
@@ -95,15 +89,44 @@ std::string SettingsFingerprint(const std::string& path) {
 }
 
 // The folder of the recovery files is the user's alone: a folder another user owns, or may write in,
-// could hand the start a chain the user never made, and would show the user's to others.
-bool IsPrivateFolder(const std::string& folder) {
+// could hand the start a chain the user never made, and would show the user's to others. Empty when
+// it is; else why not, in Russian (ENOENT in *error for a folder that does not exist yet).
+std::string WhyNotPrivate(const std::string& folder, int* error = nullptr) {
     struct stat st;
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (error != nullptr) *error = errno;
+        return "папки нет";
+    }
+    if (error != nullptr) *error = 0;
+    if (!S_ISDIR(st.st_mode)) return "на месте папки находится файл";
+    if (st.st_uid != ::geteuid()) return "папка принадлежит другому пользователю";
+    if ((st.st_mode & 022) != 0) return "в папку могут писать другие пользователи";
+    return {};
 }
 
-std::string FolderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
+bool IsPrivateFolder(const std::string& folder) {
+    return WhyNotPrivate(folder).empty();
+}
+
+// The usual folder of the recovery files: the one set by SetRecoveryFolder, else "raschet-dp" in the
+// user's state folder; empty when there is none.
+std::string UsualRecoveryFolder() {
+    if (FolderOverride()) return WithoutTrailingSlashes(*FolderOverride());
+    const std::string state = UserStateFolder(std::getenv("XDG_STATE_HOME"), HomeFolder());
+    return state.empty() ? std::string() : state + '/' + kProgramFolder;
+}
+
+// The folder beside the usual one, for when that is not the user's alone (root ran the program with
+// the user's HOME and made it, or its mode was widened): the usual name and the user's number.
+std::string FolderBeside(const std::string& usual) {
+    return usual.empty() ? std::string() : usual + '-' + std::to_string(::geteuid());
+}
+
+// The folders a recovery file of this user may lie in, the usual one first.
+std::vector<std::string> RecoveryFolders() {
+    const std::string usual = UsualRecoveryFolder();
+    if (usual.empty()) return {};
+    return {usual, FolderBeside(usual)};
 }
 
 bool NewerThan(const struct stat& a, const struct stat& b) {
@@ -117,10 +140,33 @@ std::string UserStateFolder(const char* xdgStateHome, const char* home) {
     return XdgUserFolder(xdgStateHome, home, ".local/state");
 }
 
+TRecoveryPlace RecoveryPlace() {
+    TRecoveryPlace place;
+    for (const std::string& folder : RecoveryFolders()) {
+        int error = 0;
+        const std::string why = WhyNotPrivate(folder, &error);
+        if (why.empty() || error == ENOENT) {
+            place.Folder = folder;
+            return place;
+        }
+        if (place.Refused.empty()) {
+            place.Refused = folder;
+            place.Why = why;
+        }
+    }
+    return place;
+}
+
 std::string RecoveryFolder() {
-    if (FolderOverride()) return *FolderOverride();
-    const std::string state = UserStateFolder(std::getenv("XDG_STATE_HOME"), HomeFolder());
-    return state.empty() ? std::string() : state + '/' + kProgramFolder;
+    return RecoveryPlace().Folder;
+}
+
+int PrepareRecoveryFolder() {
+    const std::string folder = RecoveryFolder();
+    if (folder.empty()) return ENOENT;
+    // The folder is private: the chain may be the user's business alone.
+    if (!CreateFoldersOf(folder + "/x", 0700)) return errno;
+    return IsPrivateFolder(folder) ? 0 : EACCES;
 }
 
 void SetRecoveryFolder(const std::string& folder) {
@@ -162,15 +208,8 @@ bool WriteRecovery(const TSettingsRecord& record, int* error) {
         failure = EINVAL;
         return false;
     }
-    // The folder is private: the chain may be the user's business alone.
-    if (!CreateFoldersOf(path, 0700)) {
-        failure = errno;
-        return false;
-    }
-    if (!IsPrivateFolder(FolderOf(path))) {
-        failure = EACCES;
-        return false;
-    }
+    failure = PrepareRecoveryFolder();
+    if (failure != 0) return false;
     return ReplaceFileAtomically(path, RecoveryText(record, RunSettingsPath()), &failure);
 }
 
@@ -179,13 +218,15 @@ bool RemoveRecovery() {
     return path.empty() || ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-TRecovery FindRecovery(const TSettingsRecord& start) {
+namespace {
+
+// What the recovery file at path, of the settings file settingsPath, holds for a start from start.
+TRecovery ReadRecovery(const std::string& path, const std::string& settingsPath,
+                       const TSettingsRecord& start) {
     TRecovery found;
-    found.Path = RecoveryPath();
-    if (found.Path.empty() || !IsPrivateFolder(FolderOf(found.Path))) return found;
+    found.Path = path;
     struct stat recovery;
     if (::stat(found.Path.c_str(), &recovery) != 0) return found;
-    const std::string settingsPath = RunSettingsPath();
     // What cannot be read is broken, unless the settings were plainly written after it (a clean end
     // that could not remove it): then it is stale whatever it holds.
     const auto broken = [&](int error) {
@@ -220,6 +261,44 @@ TRecovery FindRecovery(const TSettingsRecord& start) {
     found.Record.Geometry = PlaceWindow(found.Record.Geometry, start.Geometry);
     found.Kind = TRecovery::TKind::Found;
     return found;
+}
+
+// How much a start makes of what it finds: a file to restore first, then one to set aside, then one
+// the settings have overtaken.
+int Weight(TRecovery::TKind kind) {
+    switch (kind) {
+    case TRecovery::TKind::Found:
+        return 3;
+    case TRecovery::TKind::Broken:
+        return 2;
+    case TRecovery::TKind::Stale:
+        return 1;
+    case TRecovery::TKind::None:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+TRecovery FindRecovery(const TSettingsRecord& start) {
+    TRecovery best;
+    best.Path = RecoveryPath();
+    // This run's settings file, and the one it reads when that is another (a copy beside the
+    // program whose file could not be saved at its last close, and which now saves in the user's
+    // configuration folder): the recovery that close left belongs to the file read.
+    const TSettingsLocation location = SettingsLocation();
+    std::vector<std::string> settingsPaths{RunSettingsPath()};
+    if (!location.writePath.empty() && !location.readPath.empty() && location.readPath != location.writePath)
+        settingsPaths.push_back(location.readPath);
+    for (const std::string& folder : RecoveryFolders()) {
+        if (!IsPrivateFolder(folder)) continue;
+        for (const std::string& settingsPath : settingsPaths) {
+            TRecovery found = ReadRecovery(RecoveryPathFor(settingsPath, folder), settingsPath, start);
+            if (Weight(found.Kind) > Weight(best.Kind)) best = std::move(found);
+        }
+    }
+    return best;
 }
 
 std::string SetBrokenRecoveryAside(const std::string& path) {

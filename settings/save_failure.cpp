@@ -43,7 +43,13 @@ std::string SaveFailureReason(const TSaveFailure& failure) {
     case EILSEQ:
         return "файл записан в кодировке UTF-16";
     case EINVAL:
-        return reading ? "это не обычный файл" : "недопустимое имя файла";
+        // The writer refuses a disk, a socket and the links of /proc other than the program's own
+        // descriptors; an empty name never reaches it from the user.
+        return "это не обычный файл";
+    case EBADF:
+        return "дескриптор не открыт для записи";
+    case ENXIO:
+        return "из канала никто не читает";
     case EIO:
         return "ошибка ввода-вывода на диске";
     case ENOMEM:
@@ -54,6 +60,17 @@ std::string SaveFailureReason(const TSaveFailure& failure) {
     default:
         return "системная ошибка " + std::to_string(failure.error) + " (" + std::strerror(failure.error) +
                ")";
+    }
+}
+
+std::string ReadFailureReason(int error) {
+    switch (error) {
+    case EISDIR:
+        return "это папка, а не файл";
+    case EINVAL:
+        return "это не обычный файл";
+    default:
+        return SaveFailureReason({.path = {}, .step = TSaveStep::ReadFile, .error = error});
     }
 }
 

@@ -21,6 +21,10 @@ struct TSaveFailure {
 // The reason of a failure in Russian, as it follows "Причина: " ("на диске нет места").
 std::string SaveFailureReason(const TSaveFailure& failure);
 
+// Why a file could not be read, in Russian, as it follows "Причина: ": a folder, no regular file, or the
+// reason of the errno value.
+std::string ReadFailureReason(int error);
+
 // The message for the user (UTF-8; a carriage return starts each further line): that the settings
 // were not saved, the file between straight double quotes, and the reason.
 std::string SaveFailureMessage(const TSaveFailure& failure);

@@ -1,13 +1,15 @@
 #include "table/chain_edits.h"
 
-#include "calc/solver.h"
-#include "util/math_errors.h"
+#include "calc/chain_columns.h"
+#include "util/delimited_text.h"
 #include "util/uStrUtils.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <utility>
 
 namespace dp {
 
@@ -16,6 +18,13 @@ namespace {
 QString Words(const char* text) {
     return QString::fromUtf8(text);
 }
+
+// The table's columns among the chain's (calc/chain_columns.h), in the table's order.
+constexpr TChainColumn kChainColumnOf[kColumnCount] = {
+    TChainColumn::Resistance,  TChainColumn::SetBy,      TChainColumn::Length,
+    TChainColumn::Diameter,    TChainColumn::Power,      TChainColumn::SectionCurrent,
+    TChainColumn::SectionDrop, TChainColumn::RegVoltage, TChainColumn::RegCurrent,
+};
 
 // The values one row takes, each with the text it came from (for a refusal).
 struct TRowValues {
@@ -38,11 +47,9 @@ bool ParseReal(const QString& text, double& value) {
     return TryStrToFloatDot(t, value) || TryStrToFloatAnySeparator(t, value);
 }
 
+// The table's words, and the CSV's "в омах".
 std::optional<bool> ParseSetBy(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.compare(Words(kSetByEntered), Qt::CaseInsensitive) == 0) return true;
-    if (t.compare(Words(kSetByComputed), Qt::CaseInsensitive) == 0) return false;
-    return std::nullopt;
+    return ParseSetByWords(text.toStdString());
 }
 
 // A value of some column: a header cell holds none.
@@ -82,14 +89,10 @@ std::optional<QString> Take(TRowValues& v, TColumn column, const QString& text) 
 
 // The resistance of a section of this length and diameter, or the reason it has none.
 std::optional<int32_t> ResistanceOf(double length, double diameter, QString& reason) {
-    try {
-        return LineResistance(length, diameter);
-    } catch (const EMathError&) {
-        reason = diameter == 0.0 ? Words("при диаметре 0 мм сопротивление участка не вычисляется")
-                                 : Words("сопротивление участка по этой длине и диаметру вне допустимого "
-                                         "диапазона");
-        return std::nullopt;
-    }
+    std::string words;
+    const std::optional<int32_t> ohms = SectionResistance(length, diameter, words);
+    if (!ohms) reason = QString::fromStdString(words);
+    return ohms;
 }
 
 void Refuse(TTableChange& out, int row, TColumn column, const TRowValues& v, const QString& reason) {
@@ -256,61 +259,186 @@ TTableChange FillDown(const TChainInputs& before, const std::vector<int>& rows,
     return out;
 }
 
-int TBlock::Cells() const {
-    int n = 0;
-    for (const auto& row : Rows) n += static_cast<int>(row.size());
-    return n;
+TColumnName FindColumnName(const QString& name) {
+    const std::optional<TChainColumn> named = FindChainColumn(name.toStdString());
+    if (!named) return {};
+    for (int c = 0; c < kColumnCount; ++c)
+        if (kChainColumnOf[c] == *named) return {true, static_cast<TColumn>(c)};
+    return {true, std::nullopt};
 }
 
-TBlock ParseBlock(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    QStringList lines = t.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast(); // the end of the last row
+namespace {
+
+template <class Char> QString Text(std::basic_string_view<Char> text) {
+    if constexpr (sizeof(Char) == 1)
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    else
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+template <class Char> bool IsBlank(std::basic_string_view<Char> text) {
+    for (const Char c : text)
+        if (c != Char(' ') && c != Char('\t')) return false;
+    return true;
+}
+
+template <class Char> TBlock ParseBlockOf(std::basic_string_view<Char> text) {
+    using TView = std::basic_string_view<Char>;
+    using TStep = typename TDelimitedScanner<Char>::TStep;
+    text = WithoutByteOrderMark(text);
     TBlock block;
-    for (const QString& line : lines) {
-        std::vector<QString> cells;
-        for (QString cell : line.split(u'\t')) {
-            // A spreadsheet quotes a cell that holds quotes, tabs or line ends.
-            if (cell.size() >= 2 && cell.startsWith(u'"') && cell.endsWith(u'"'))
-                cell = cell.mid(1, cell.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            cells.push_back(cell);
+    const Char separator = GuessFieldSeparator<Char>(
+        text, [](TView f) { return FindColumnName(Text(f)).Known; }, Char('\t'));
+    TDelimitedScanner<Char> scanner(text, separator);
+
+    // The first row: whether it is a header, and what its cells name; of its cells only those that can
+    // land are kept, should it be a row of values.
+    std::vector<QString> first;
+    std::vector<TColumnName> names;
+    bool anyText = false, anyValue = false, anyName = false;
+    int firstBeyond = 0;
+    if (scanner.Next([&](int j, TView f) {
+            const bool blank = IsBlank(f);
+            if (j >= kColumnCount && anyValue) { // a row of values: nothing more to learn of its names
+                if (!blank) ++firstBeyond;
+                return;
+            }
+            const QString cell = Text(f);
+            anyText = anyText || !blank;
+            anyValue = anyValue || IsAnyValue(cell);
+            names.push_back(blank ? TColumnName{} : FindColumnName(cell));
+            anyName = anyName || names.back().Known;
+            if (j < kColumnCount)
+                first.push_back(cell);
+            else if (!blank)
+                ++firstBeyond;
+        }) != TStep::Row)
+        return block;
+    const bool more = scanner.Offset() < text.size();
+    const bool header = more && anyText && !anyValue;
+    int width = kColumnCount; // of the cells kept in each row
+    if (header && anyName) {
+        block.Named = true;
+        std::set<int> named;
+        width = 0;
+        for (size_t j = 0; j < names.size(); ++j) {
+            const QString name = first.size() > j ? first[j].trimmed() : QString();
+            block.Columns.push_back(std::nullopt);
+            if (!names[j].Known) {
+                if (!name.isEmpty()) block.Unknown << name;
+                continue;
+            }
+            if (!names[j].Column || !IsInputColumn(*names[j].Column)) {
+                block.NotPasted << name;
+                continue;
+            }
+            if (!named.insert(static_cast<int>(*names[j].Column)).second) {
+                block.Twice << name;
+                continue;
+            }
+            block.Columns.back() = names[j].Column;
+            width = static_cast<int>(j) + 1;
         }
-        block.Rows.push_back(std::move(cells));
+    } else if (header) {
+        block.HeaderSkipped = true;
+    } else {
+        block.Rows.push_back(std::move(first));
+        block.CellsBeyond = firstBeyond;
     }
-    if (block.Rows.size() > 1) {
-        const std::vector<QString>& first = block.Rows.front();
-        const bool anyText =
-            std::any_of(first.begin(), first.end(), [](const QString& c) { return !c.trimmed().isEmpty(); });
-        const bool anyValue = std::any_of(first.begin(), first.end(), IsAnyValue);
-        if (anyText && !anyValue) {
-            block.Rows.erase(block.Rows.begin());
-            block.HeaderSkipped = true;
+
+    // The rows: kept up to MaxRegs, counted beyond; blank rows at the end are none.
+    int64_t rows = static_cast<int64_t>(block.Rows.size());
+    int64_t lastWithText = anyText && !header ? 1 : 0;
+    int beyondKept = block.CellsBeyond; // of the rows up to the last with text
+    for (;;) {
+        bool text = false;
+        TStep step;
+        if (rows < MaxRegs) {
+            std::vector<QString> cells;
+            int beyond = 0;
+            step = scanner.Next([&](int j, TView f) {
+                const bool blank = IsBlank(f);
+                text = text || !blank;
+                if (j < width) {
+                    if (!block.Named || block.Columns[static_cast<size_t>(j)]) {
+                        cells.resize(static_cast<size_t>(j) + 1);
+                        cells.back() = Text(f);
+                    }
+                } else if (!blank && !block.Named) {
+                    ++beyond;
+                }
+            });
+            if (step != TStep::Row) break;
+            block.Rows.push_back(std::move(cells));
+            block.CellsBeyond += beyond;
+        } else {
+            step = scanner.Next([&](int, TView f) { text = text || !IsBlank(f); });
+            if (step != TStep::Row) break;
+        }
+        ++rows;
+        if (text) {
+            lastWithText = rows;
+            beyondKept = block.CellsBeyond;
         }
     }
+    block.RowCount = lastWithText;
+    if (static_cast<int64_t>(block.Rows.size()) > lastWithText)
+        block.Rows.resize(static_cast<size_t>(lastWithText));
+    block.CellsBeyond = beyondKept;
     return block;
+}
+
+// A paste refused whole keeps the inputs as they were.
+TTableChange WholeOrNothing(TTableChange change, const TChainInputs& before) {
+    if (change.Refusing()) {
+        change.After = before;
+        change.Taken = 0;
+        change.RowsAdded = 0;
+    }
+    return change;
+}
+
+} // namespace
+
+TBlock ParseBlock(QStringView text) {
+    return ParseBlockOf(std::u16string_view(text.utf16(), static_cast<size_t>(text.size())));
+}
+
+TBlock ParseBlock(std::string_view utf8) {
+    return ParseBlockOf(utf8);
 }
 
 TTableChange PasteBlock(const TChainInputs& before, const TBlock& block, int row, TColumn column) {
     TTableChange out = Unchanged(before);
     std::vector<TRegInputs>& regs = out.After.Regs;
     if (row < 0 || row > static_cast<int>(regs.size())) return out;
-    const int rows = static_cast<int>(block.Rows.size());
-    const int reach = std::min(row + rows, MaxRegs);
+    if (!block.Unknown.isEmpty())
+        out.Fault = Words("не известны столбцы ") + QuotedNames(block.Unknown);
+    else if (!block.Twice.isEmpty())
+        out.Fault = Words("столбцы названы дважды: ") + QuotedNames(block.Twice);
+    else if (block.Named && std::none_of(block.Columns.begin(), block.Columns.end(),
+                                         [](const std::optional<TColumn>& c) { return c.has_value(); }))
+        out.Fault = Words("нет столбцов исходных данных, только ") + QuotedNames(block.NotPasted);
+    out.RowsBeyond = std::max<int64_t>(0, row + block.RowCount - MaxRegs);
+    if (out.Refusing()) return out;
+    const int rows = static_cast<int>(block.RowCount);
     // Every added regenerator starts as a copy of the chain's last one, as "+" makes it.
     const TRegInputs last = regs.empty() ? TRegInputs{} : regs.back();
-    while (static_cast<int>(regs.size()) < reach) {
+    while (static_cast<int>(regs.size()) < row + rows) {
         regs.push_back(last);
         ++out.RowsAdded;
     }
-    out.RowsDropped = std::max(0, row + rows - MaxRegs);
+    out.CellsBeyond = block.CellsBeyond;
     std::map<int, TRowValues> values;
-    for (int i = 0; i < rows && row + i < MaxRegs; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const std::vector<QString>& cells = block.Rows[static_cast<size_t>(i)];
         for (int j = 0; j < static_cast<int>(cells.size()); ++j) {
             const QString& text = cells[static_cast<size_t>(j)];
-            const int c = static_cast<int>(column) + j;
+            int c = static_cast<int>(column) + j;
+            if (block.Named) {
+                if (!block.Columns[static_cast<size_t>(j)]) continue;
+                c = static_cast<int>(*block.Columns[static_cast<size_t>(j)]);
+            }
             if (text.trimmed().isEmpty()) {
                 ++out.EmptyCells;
             } else if (c >= kColumnCount) {
@@ -323,7 +451,25 @@ TTableChange PasteBlock(const TChainInputs& before, const TBlock& block, int row
         }
     }
     ApplyRows(out, values);
-    return out;
+    return WholeOrNothing(std::move(out), before);
+}
+
+TTableChange PasteIntoCells(const TChainInputs& before, const std::vector<TCell>& cells,
+                            const QString& text) {
+    return WholeOrNothing(FillCells(before, cells, text), before);
+}
+
+QString ColumnHeading(TColumn column) {
+    return Words(ChainColumn(kChainColumnOf[static_cast<int>(column)]).Heading);
+}
+
+QString ColumnWords(TColumn column) {
+    const TChainColumnName& c = ChainColumn(kChainColumnOf[static_cast<int>(column)]);
+    return Words(c.Words != nullptr ? c.Words : c.Name);
+}
+
+QString QuotedNames(const QStringList& names) {
+    return Words("«") + names.join(Words("», «")) + Words("»");
 }
 
 QString InputText(const TRegInputs& r, TColumn column) {

@@ -19,23 +19,6 @@ QString Words(const char* text) {
     return QString::fromUtf8(text);
 }
 
-struct TColumnNames {
-    const char* Heading; // short, with the unit
-    const char* Words;   // full, for screen readers and tooltips
-};
-
-constexpr TColumnNames kColumnNames[kColumnCount] = {
-    {"R, Ом", "Сопротивление участка, Ом"},
-    {"Задано", "Как задано сопротивление участка"},
-    {"Длина, км", "Длина участка, км"},
-    {"Диаметр, мм", "Диаметр жилы, мм"},
-    {"P, Вт", "Мощность регенератора, Вт"},
-    {"Iуч, мА", "Ток участка, мА"},
-    {"Uуч, В", "Падение напряжения на участке, В"},
-    {"Uрег, В", "Напряжение на регенераторе, В"},
-    {"Iрег, мА", "Ток регенератора, мА"},
-};
-
 constexpr const char* kUnknown = "?";
 
 // A result rounded as the schematic rounds it; "?" for a value the rounding cannot take.
@@ -50,14 +33,6 @@ QString Rounded(int digits, double value, bool milli) {
 } // namespace
 
 TChainTableModel::TChainTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-QString TChainTableModel::HeaderText(TColumn column) {
-    return Words(kColumnNames[static_cast<int>(column)].Heading);
-}
-
-QString TChainTableModel::HeaderWords(TColumn column) {
-    return Words(kColumnNames[static_cast<int>(column)].Words);
-}
 
 TChainTableModel::TRowTexts TChainTableModel::RowTexts(int row, const TResults* results) const {
     const TRegInputs& r = inputs_.Regs[static_cast<size_t>(row)];
@@ -193,10 +168,10 @@ QVariant TChainTableModel::headerData(int section, Qt::Orientation orientation, 
         const auto column = static_cast<TColumn>(section);
         switch (role) {
         case Qt::DisplayRole:
-            return HeaderText(column);
+            return ColumnHeading(column);
         case Qt::ToolTipRole:
         case Qt::AccessibleTextRole:
-            return HeaderWords(column) + (IsInputColumn(column) ? QString() : Words(" (результат)"));
+            return ColumnWords(column) + (IsInputColumn(column) ? QString() : Words(" (результат)"));
         default:
             return {};
         }

@@ -48,10 +48,6 @@ public:
     QString DisplayText(int row, TColumn column) const;
     QString CopyText(int row, TColumn column) const;
 
-    // A column's short heading with its unit, and its full name for screen readers and tooltips.
-    static QString HeaderText(TColumn column);
-    static QString HeaderWords(TColumn column);
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -70,7 +71,7 @@ public:
             if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(255);
         }
         editor->setAccessibleName(QStringLiteral("R") + QString::number(index.row() + 1) +
-                                  QStringLiteral(": ") + TChainTableModel::HeaderWords(column));
+                                  QStringLiteral(": ") + ColumnWords(column));
         return editor;
     }
 
@@ -131,9 +132,31 @@ protected:
     }
 };
 
+// "строка", "строки" or "строк" after the count n.
+std::string RowsWord(int64_t n) {
+    const int64_t tens = n % 100, ones = n % 10;
+    if (ones == 1 && tens != 11) return "строка";
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) return "строки";
+    return "строк";
+}
+
+// The names a pasted block's first row may give its columns: the table's headings of the inputs.
+QStringList InputHeadings() {
+    QStringList names;
+    for (int c = 0; c < kColumnCount; ++c)
+        if (IsInputColumn(static_cast<TColumn>(c))) names << ColumnHeading(static_cast<TColumn>(c));
+    return names;
+}
+
+QStringList InputCsvNames() {
+    QStringList names;
+    for (const TChainColumnName& c : kChainColumns)
+        if (c.Role == TColumnRole::SectionInput) names << QString::fromUtf8(c.Name);
+    return names;
+}
+
 QString CellName(int row, TColumn column) {
-    return QStringLiteral("R") + QString::number(row + 1) + Words(", «") +
-           TChainTableModel::HeaderText(column) + Words("»");
+    return QStringLiteral("R") + QString::number(row + 1) + Words(", «") + ColumnHeading(column) + Words("»");
 }
 
 } // namespace
@@ -239,9 +262,8 @@ void TChainTableWindow::CreateParts() {
     const int figure = metrics.horizontalAdvance(QStringLiteral("-99999,9")) + 16;
     for (int c = 0; c < kColumnCount; ++c) {
         const auto column = static_cast<TColumn>(c);
-        const int heading = QFontMetrics(view_->horizontalHeader()->font())
-                                .horizontalAdvance(TChainTableModel::HeaderText(column)) +
-                            24;
+        const int heading =
+            QFontMetrics(view_->horizontalHeader()->font()).horizontalAdvance(ColumnHeading(column)) + 24;
         const int words =
             column == TColumn::SetBy ? metrics.horizontalAdvance(Words(kSetByComputed)) + 36 : 0;
         view_->setColumnWidth(c, std::max({figure, heading, words}));
@@ -280,8 +302,7 @@ void TChainTableWindow::CreateActions() {
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
          true,
          [this] { CopySelection(true); }},
-        {"&Вставить", QKeySequence::keyBindings(QKeySequence::Paste), true,
-         [this] { PasteText(QGuiApplication::clipboard()->text()); }},
+        {"&Вставить", QKeySequence::keyBindings(QKeySequence::Paste), true, [this] { PasteClipboard(); }},
         {nullptr, {}, true, {}},
         {"&Заполнить выделенное",
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
@@ -301,15 +322,11 @@ void TChainTableWindow::CreateActions() {
         {"&Отменить",
          {QKeySequence(Qt::CTRL | Qt::Key_Z)},
          false,
-         [this] {
-             if (link_.Undo) link_.Undo();
-         }},
+         [this] { UndoOrRedo(link_.Undo, Words("Отменено последнее изменение цепочки.")); }},
         {"Пов&торить",
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
          false,
-         [this] {
-             if (link_.Redo) link_.Redo();
-         }},
+         [this] { UndoOrRedo(link_.Redo, Words("Повторено отмененное изменение цепочки.")); }},
         {"За&крыть таблицу", {QKeySequence(Qt::CTRL | Qt::Key_W)}, false, [this] { close(); }},
     };
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -368,6 +385,10 @@ void TChainTableWindow::Refresh() {
     selectingFromOutside_ = true;
     model_->SetChain(inputs, results, current);
     selectingFromOutside_ = false;
+    if (statusOf_ && *statusOf_ != inputs) {
+        status_->clear(); // it spoke of inputs that are no more
+        statusOf_.reset();
+    }
     ShowSummary(results, current);
     if (designAsked_ != inputs) {
         designAsked_ = inputs;
@@ -464,6 +485,22 @@ QString TChainTableWindow::StatusText() const {
 
 void TChainTableWindow::SetStatus(const QString& text) {
     status_->setText(text);
+    statusOf_ = link_.Inputs();
+}
+
+void TChainTableWindow::UndoOrRedo(const std::function<void()>& step, const QString& done) {
+    if (!step) return;
+    const TChainInputs before = link_.Inputs();
+    const auto say = [&] {
+        if (link_.Inputs() != before) SetStatus(done);
+    };
+    try {
+        step();
+    } catch (...) {
+        say();
+        throw;
+    }
+    say();
 }
 
 void TChainTableWindow::Guarded(const std::function<void()>& action) {
@@ -526,18 +563,18 @@ void TChainTableWindow::SelectRange(int top, int left, int bottom, int right) {
 
 namespace {
 
+// A refused cell: what it keeps, where the chain has its row (a paste may have meant to add it).
 QString RefusalText(const TRefusal& r, const TChainTableModel& model) {
-    return CellName(r.Row, r.Column) + Words(": не принято «") + r.Text + Words("» — ") + r.Reason +
-           Words("; оставлено ") + model.CopyText(r.Row, r.Column);
+    const QString text =
+        CellName(r.Row, r.Column) + Words(": не принято «") + r.Text + Words("» — ") + r.Reason;
+    if (r.Row >= model.rowCount()) return text;
+    return text + Words("; оставлено ") + model.CopyText(r.Row, r.Column);
 }
 
 // What a change did besides the values it took.
 QStringList ChangeDetails(const TTableChange& c, const TChainTableModel& model) {
     QStringList parts;
     if (c.RowsAdded > 0) parts << Words("добавлено регенераторов: ") + QString::number(c.RowsAdded);
-    if (c.RowsDropped > 0)
-        parts << Words("не вставлено строк сверх ") + QString::number(MaxRegs) + Words(" регенераторов: ") +
-                     QString::number(c.RowsDropped);
     if (c.EmptyCells > 0)
         parts << Words("пустых ячеек (значения оставлены): ") + QString::number(c.EmptyCells);
     if (c.ResultCells > 0)
@@ -561,18 +598,6 @@ void TChainTableWindow::Apply(const TTableChange& change, const QString& stepTex
         if (!parts.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral("; ")) + parts.join(QStringLiteral("; "));
         SetStatus(text.isEmpty() ? text : text + u'.');
-        if (change.RowsDropped > 0) {
-            const int first = MaxRegs + 1;
-            const int last = MaxRegs + change.RowsDropped;
-            Dialogs().MessageBox(Words("В цепочке не больше ") + QString::number(MaxRegs) +
-                                     Words(" регенераторов. Не вставлены последние строки блока: ") +
-                                     QString::number(change.RowsDropped) +
-                                     Words(" (они пришлись бы на регенераторы ") +
-                                     (first == last ? QString::number(first)
-                                                    : QString::number(first) + u'-' + QString::number(last)) +
-                                     Words(")."),
-                                 QStringLiteral("Information"), TMsgIcon::Information);
-        }
     };
     if (change.After != link_.Inputs()) {
         try {
@@ -603,8 +628,8 @@ void TChainTableWindow::EditCellText(TCell cell, const QString& text) {
         SetStatus(CellName(cell.Row, cell.Column) + Words(": ") + value + Words(", без изменений."));
         return;
     }
-    const QString step = Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") +
-                         TChainTableModel::HeaderWords(cell.Column);
+    const QString step =
+        Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") + ColumnWords(cell.Column);
     Apply(change, step, CellName(cell.Row, cell.Column) + Words(": ") + value);
 }
 
@@ -631,32 +656,113 @@ void TChainTableWindow::FillDown() {
     Apply(change, Words("Заполнение вниз"), Words("Заполнено вниз ячеек: ") + QString::number(change.Taken));
 }
 
+void TChainTableWindow::PasteClipboard() {
+    // The spreadsheet's own bytes where the clipboard has them: a large block is then read where it
+    // lies, without a copy of it in UTF-16.
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (mime != nullptr && mime->hasFormat(utf8)) {
+        const QByteArray bytes = mime->data(utf8);
+        Paste(ParseBlock(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+        return;
+    }
+    PasteText(QGuiApplication::clipboard()->text());
+}
+
 void TChainTableWindow::PasteText(const QString& text) {
-    const TBlock block = ParseBlock(text);
-    if (block.Rows.empty()) {
-        SetStatus(Words("В буфере обмена нет текста: вставлять нечего."));
+    Paste(ParseBlock(QStringView(text)));
+}
+
+void TChainTableWindow::Paste(const TBlock& block) {
+    if (block.RowCount == 0) {
+        SetStatus(block.Named || block.HeaderSkipped
+                      ? Words("Под строкой заголовка нет значений: вставлять нечего.")
+                      : Words("В буфере обмена нет текста: вставлять нечего."));
         return;
     }
     std::vector<TCell> cells = SelectedCells();
     if (cells.empty()) cells.push_back({0, TColumn::Resistance}); // nothing chosen yet: the top left
     const TChainInputs before = link_.Inputs();
     // One value into a selection of many cells fills them, as a spreadsheet does.
-    if (block.Rows.size() == 1 && block.Rows.front().size() == 1 && cells.size() > 1) {
-        const TTableChange change = FillCells(before, cells, block.Rows.front().front());
+    if (!block.Named && block.RowCount == 1 && block.Rows.front().size() == 1 && cells.size() > 1) {
+        const TTableChange change = PasteIntoCells(before, cells, block.Rows.front().front());
+        if (change.Refusing()) return RefusePaste(change, block, cells.front().Row);
         Apply(change, Words("Вставка в таблицу"),
               Words("Вставлено значений: ") + QString::number(change.Taken));
         return;
     }
-    int top = cells.front().Row;
+    const int top = cells.front().Row;
     int left = static_cast<int>(cells.front().Column);
     for (const TCell& c : cells) left = std::min(left, static_cast<int>(c.Column));
     const TTableChange change = PasteBlock(before, block, top, static_cast<TColumn>(left));
+    if (change.Refusing()) return RefusePaste(change, block, top);
     QString message = Words("Вставлено значений: ") + QString::number(change.Taken);
     if (block.HeaderSkipped) message += Words("; строка заголовка пропущена");
+    if (block.Named) message += Words("; по названиям столбцов");
+    if (!block.NotPasted.isEmpty())
+        message += Words("; не вставляются (результаты, номер, источник): ") + QuotedNames(block.NotPasted);
     Apply(change, Words("Вставка в таблицу"), message);
-    size_t width = 0;
-    for (const auto& row : block.Rows) width = std::max(width, row.size());
-    SelectRange(top, left, top + static_cast<int>(block.Rows.size()) - 1, left + static_cast<int>(width) - 1);
+    // The cells the block went into.
+    int first = kColumnCount, last = -1;
+    if (block.Named) {
+        for (const std::optional<TColumn>& c : block.Columns) {
+            if (!c) continue;
+            first = std::min(first, static_cast<int>(*c));
+            last = std::max(last, static_cast<int>(*c));
+        }
+    } else {
+        size_t width = 0;
+        for (const auto& row : block.Rows) width = std::max(width, row.size());
+        first = left;
+        last = left + static_cast<int>(width) - 1;
+    }
+    SelectRange(top, first, top + static_cast<int>(block.RowCount) - 1, last);
+}
+
+void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& block, int top) {
+    QStringList lines;
+    QString status;
+    if (!change.Fault.isEmpty()) {
+        lines << Words("В первой строке блока ") + change.Fault + Words(".");
+        lines << Words("Столбцы называют заголовками таблицы (") + QuotedNames(InputHeadings()) +
+                     Words(") или названиями CSV цепочки (") + QuotedNames(InputCsvNames()) + Words(").");
+        status = change.Fault;
+    } else if (change.RowsBeyond > 0) {
+        const QString rows = Words("В блоке ") + QString::number(block.RowCount) + u' ' +
+                             QString::fromStdString(RowsWord(block.RowCount));
+        const QString limit = Words("в цепочке не больше ") + QString::number(MaxRegs) + u' ' +
+                              QString::fromStdString(RegeneratorsWord(MaxRegs));
+        if (block.RowCount > MaxRegs)
+            lines << rows + Words(", а ") + limit + Words(".");
+        else
+            lines << rows + Words(": начиная с R") + QString::number(top + 1) +
+                         Words(" они пришлись бы на регенераторы до R") +
+                         QString::number(top + block.RowCount) + Words(", а ") + limit + Words(".");
+        status = lines.back();
+        status.chop(1);
+    } else {
+        const int count = static_cast<int>(change.Refused.size());
+        lines << Words("Не приняты ячейки (") + QString::number(count) + Words("):");
+        const int header = block.Named || block.HeaderSkipped ? 1 : 0;
+        constexpr int kShown = 5;
+        for (int i = 0; i < std::min(count, kShown); ++i) {
+            const TRefusal& r = change.Refused[static_cast<size_t>(i)];
+            lines << CellName(r.Row, r.Column) + Words(" (строка ") +
+                         QString::number(r.Row - top + 1 + header) + Words(" блока): «") + r.Text +
+                         Words("» — ") + r.Reason;
+        }
+        if (count > kShown) lines << Words("и ещё ") + QString::number(count - kShown) + u'.';
+        status = Words("не принято ячеек: ") + QString::number(count) + Words(", первая — ") +
+                 RefusalText(change.Refused.front(), *model_);
+        // The cells of the table that refused say why, each in its tooltip.
+        std::vector<TRefusal> marked;
+        for (const TRefusal& r : change.Refused)
+            if (r.Row < model_->rowCount()) marked.push_back(r);
+        model_->SetRefusals(std::move(marked));
+    }
+    SetStatus(Words("Вставка не выполнена, ничего не изменено: ") + status + u'.');
+    Dialogs().MessageBox(Words("Вставка не выполнена, ничего не изменено.\r") + lines.join(u'\r'),
+                         QString::fromUtf8(kAppTitle), TMsgIcon::Warning);
 }
 
 void TChainTableWindow::EditSupplyVoltage(const QString& text) {
@@ -692,7 +798,7 @@ void TChainTableWindow::CopySelection(bool withHeaders) {
     const auto line = [&](const QStringList& fields) { text += fields.join(u'\t') + u'\n'; };
     if (withHeaders) {
         QStringList fields;
-        for (int c = left; c <= right; ++c) fields << TChainTableModel::HeaderText(static_cast<TColumn>(c));
+        for (int c = left; c <= right; ++c) fields << ColumnHeading(static_cast<TColumn>(c));
         line(fields);
     }
     for (int r = top; r <= bottom; ++r) {

@@ -63,8 +63,14 @@ public:
 
     // The actions of the window, also reached by their keys and the table's context menu. Errors of the
     // calculation they start are thrown (the keys and menu show them in the error box).
-    void CopySelection(bool withHeaders);               // Ctrl+C, Ctrl+Shift+C
-    void PasteText(const QString& text);                // Ctrl+V: a block into the selection
+    void CopySelection(bool withHeaders); // Ctrl+C, Ctrl+Shift+C
+    // Ctrl+V: the clipboard's block into the selection, or by the names of its first row into the
+    // columns they name. Whole or nothing: a paste that would refuse any cell, reach beyond the last
+    // regenerator a chain can have or name a column the table has not changes nothing and says why in
+    // a message box. (A named block of more rows than a chain holds is a line: calc/survey.h reads the
+    // same text by the same names.)
+    void PasteClipboard();
+    void PasteText(const QString& text);
     void FillSelection(const QString& text);            // Ctrl+Enter: the text into every selected cell
     void FillDown();                                    // Ctrl+D
     void GoToRegenerator();                             // Ctrl+G
@@ -96,7 +102,14 @@ private:
     // Applies a change worked out on the inputs as one step, marks its refused cells and says what it
     // did (message is the start of the status line).
     void Apply(const TTableChange& change, const QString& stepText, const QString& message);
+    void Paste(const TBlock& block);
+    // Tells why a paste changed nothing: the message box, the status line and the cells' marks.
+    void RefusePaste(const TTableChange& change, const TBlock& block, int top);
+    // The status line says what the last action did to the inputs as they are now; a change made
+    // elsewhere (an undo, the schematic) clears it.
     void SetStatus(const QString& text);
+    // Undo or redo by the table's keys, said on the status line when it changed the inputs.
+    void UndoOrRedo(const std::function<void()>& step, const QString& done);
     // The selected cells, or the current one when none is selected.
     std::vector<TCell> SelectedCells() const;
     void SelectRange(int top, int left, int bottom, int right);
@@ -115,6 +128,7 @@ private:
     QLabel* limits_ = nullptr;
     QLabel* design_ = nullptr;
     QLabel* status_ = nullptr;
+    std::optional<TChainInputs> statusOf_; // the inputs the status line speaks of
     // Which source labels are red now, to colour them again when the theme changes.
     bool neededRed_ = false, currentRed_ = false, powerRed_ = false, limitsRed_ = false;
     bool stale_ = true;                 // the rows wait for the window to be shown

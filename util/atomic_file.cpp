@@ -3,13 +3,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace dp {
@@ -25,6 +28,7 @@ constexpr std::string_view kTemporaryEnd = ".tmp";
 constexpr std::size_t kTagLength = 16;
 
 std::atomic<bool> unnamedAllowed{true};
+std::atomic<bool> waitForReader{false};
 
 class TFd {
 public:
@@ -62,24 +66,55 @@ std::string FolderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Whether the link at `link` (its lstat in `st`) may be followed. The kernel protects world-writable
-// sticky folders such as /tmp (fs.protected_symlinks): a link there is followed only for the user who
-// owns it, or when it belongs to the folder's owner, so another user cannot plant a link that makes
-// a save overwrite a file of the user's own. The writer follows links itself, where the kernel
-// cannot apply that rule, so it applies it to every link of the chain.
+// Whether the link at `link` (its lstat in `st`) may be followed: only a link of the user's own, or
+// one that belongs to the owner of its folder. Another user who may make entries in a folder (a
+// shared project folder, /tmp) could otherwise plant a link that makes a save overwrite a file of
+// the user's own. The kernel applies this rule in world-writable sticky folders only
+// (fs.protected_symlinks); the writer follows links itself, so it applies it to every link of the
+// chain, in every folder.
 bool MayFollow(const std::string& link, const struct stat& st) {
     if (st.st_uid == ::geteuid()) return true;
     const std::string folderPart = FolderPart(link);
     struct stat folder;
     if (::stat(folderPart.empty() ? "." : folderPart.c_str(), &folder) != 0) return false;
-    const bool sharedSticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !sharedSticky || folder.st_uid == st.st_uid;
+    return folder.st_uid == st.st_uid;
 }
 
+// The descriptor of this process that a link of /proc names (/dev/stdout leads to /proc/self/fd/1),
+// or -1 for any other link. Such a link is no path: what it shows is the name the open file had, or
+// "pipe:[...]", or "... (deleted)", and a file written under that name would replace the file the
+// descriptor was redirected to, or make a new one. The descriptor itself is where the user meant.
+int OwnDescriptor(const std::string& link) {
+    const std::string folderPart = FolderPart(link);
+    struct statfs fs;
+    if (folderPart.empty() || ::statfs(folderPart.c_str(), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC)
+        return -1;
+    const std::string name = link.substr(folderPart.size());
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    const int fd = std::stoi(name);
+    struct stat folder, own, opened, named;
+    const bool ownFolder =
+        ::stat(folderPart.c_str(), &folder) == 0 &&
+        ((::stat("/proc/self/fd", &own) == 0 && own.st_dev == folder.st_dev && own.st_ino == folder.st_ino) ||
+         (::stat("/proc/thread-self/fd", &own) == 0 && own.st_dev == folder.st_dev &&
+          own.st_ino == folder.st_ino));
+    if (!ownFolder || ::fstat(fd, &opened) != 0 || ::stat(link.c_str(), &named) != 0) return -1;
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? fd : -1;
+}
+
+// Where a write to a path goes: a file in a folder (replaced, or created), or a descriptor this
+// process has open (written where it stands, as a command's output is).
+struct TResolved {
+    std::string folder;
+    std::string name;
+    int descriptor = -1;
+};
+
 // The file that a write to `path` replaces: the path itself, or the file its chain of symbolic links
-// ends at (which need not exist yet). Split into its folder and its name. EACCES for a link that may
-// not be followed (MayFollow).
-int ResolveTarget(const std::string& path, std::string* folder, std::string* name) {
+// ends at (which need not exist yet); or the descriptor of this process a link of /proc names. EACCES
+// for a link that may not be followed (MayFollow), EINVAL for another link of /proc.
+int ResolveTarget(const std::string& path, TResolved* resolved) {
     std::string current = path;
     for (int links = 0;; ++links) {
         struct stat st;
@@ -90,15 +125,24 @@ int ResolveTarget(const std::string& path, std::string* folder, std::string* nam
         if (!S_ISLNK(st.st_mode)) break;
         if (links == kMaxLinks) return ELOOP;
         if (!MayFollow(current, st)) return EACCES;
+        if (const int fd = OwnDescriptor(current); fd >= 0) {
+            resolved->descriptor = fd;
+            return 0;
+        }
+        struct statfs fs;
+        const std::string folderPart = FolderPart(current);
+        if (::statfs(folderPart.empty() ? "." : folderPart.c_str(), &fs) == 0 &&
+            fs.f_type == PROC_SUPER_MAGIC)
+            return EINVAL; // another process's descriptor, or a folder: not a file to write
         std::string link;
         if (!ReadLink(current, &link)) return errno;
         if (link.empty()) return ENOENT;
         current = link.front() == '/' ? link : FolderPart(current) + link;
     }
     const std::string folderPart = FolderPart(current);
-    *name = current.substr(folderPart.size());
-    *folder = folderPart.empty() ? std::string(".") : folderPart;
-    if (name->empty() || *name == "." || *name == "..") return EISDIR;
+    resolved->name = current.substr(folderPart.size());
+    resolved->folder = folderPart.empty() ? std::string(".") : folderPart;
+    if (resolved->name.empty() || resolved->name == "." || resolved->name == "..") return EISDIR;
     return 0;
 }
 
@@ -228,28 +272,42 @@ int Fill(const TTemporary& temp, const struct stat* old, std::string_view conten
     return 0;
 }
 
-// The folder a replace of `path` writes in and the file it replaces, after every check that needs
-// no write: the path resolved through its links, the folder open, the existing file (if any) a
-// regular file the user may write.
+// Where a write of `path` goes, after every check that needs no write: the path resolved through its
+// links, then either a file that is replaced (its folder open, the existing file, if any, a regular
+// file the user may write) or a stream written where it stands (a descriptor of this process, a
+// character device such as a terminal or /dev/null, a named pipe).
 struct TTarget {
     TFd dir;
     std::string name;
     struct stat old {};
     bool exists = false;
+    bool stream = false;
+    int descriptor = -1; // a stream that is a descriptor of this process (not closed here)
 };
 
 int OpenTarget(const std::string& path, TTarget* t) {
     if (path.empty() || path.find('\0') != std::string::npos) return EINVAL;
-    std::string folder;
-    if (const int error = ResolveTarget(path, &folder, &t->name)) return error;
-    t->dir.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    TResolved resolved;
+    if (const int error = ResolveTarget(path, &resolved)) return error;
+    if (resolved.descriptor >= 0) {
+        t->stream = true;
+        t->descriptor = resolved.descriptor;
+        const int flags = ::fcntl(t->descriptor, F_GETFL);
+        if (flags < 0) return errno;
+        return (flags & O_ACCMODE) == O_RDONLY ? EBADF : 0;
+    }
+    t->name = std::move(resolved.name);
+    t->dir.Reset(::open(resolved.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (t->dir.Get() < 0) return errno;
 
     if (::fstatat(t->dir.Get(), t->name.c_str(), &t->old, AT_SYMLINK_NOFOLLOW) == 0) {
         t->exists = true;
         if (S_ISLNK(t->old.st_mode)) return ELOOP; // a link put there since the path was followed
         if (S_ISDIR(t->old.st_mode)) return EISDIR;
-        if (!S_ISREG(t->old.st_mode)) return EINVAL;
+        // A disk (a block device) or a socket is never written over; a terminal, /dev/null or a
+        // named pipe is written as any command's output is.
+        t->stream = S_ISCHR(t->old.st_mode) || S_ISFIFO(t->old.st_mode);
+        if (!S_ISREG(t->old.st_mode) && !t->stream) return EINVAL;
         // A file the user made read-only stays as it is, even for root and in a writable folder.
         if ((t->old.st_mode & 0222) == 0) return EACCES;
         if (::faccessat(t->dir.Get(), t->name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
@@ -259,9 +317,34 @@ int OpenTarget(const std::string& path, TTarget* t) {
     return 0;
 }
 
+// Writes the whole content into a stream target, where it stands: appended to a descriptor opened
+// for appending, into the pipe or onto the terminal.
+int WriteStream(TTarget& t, std::string_view content) {
+    TFd opened;
+    int fd = t.descriptor;
+    if (fd < 0) {
+        // A pipe nobody reads yet is waited for only where that is wanted; a terminal line never
+        // keeps the open waiting.
+        const bool wait = S_ISFIFO(t.old.st_mode) && waitForReader.load();
+        opened.Reset(::openat(t.dir.Get(), t.name.c_str(),
+                              O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | (wait ? 0 : O_NONBLOCK)));
+        fd = opened.Get();
+        if (fd < 0) return errno;
+        struct stat now;
+        if (::fstat(fd, &now) != 0) return errno;
+        if (now.st_dev != t.old.st_dev || now.st_ino != t.old.st_ino) return ELOOP; // replaced meanwhile
+        if (!wait && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return errno;
+    }
+    if (!WriteAll(fd, content)) return errno;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0) return errno;
+    return 0;
+}
+
 int Replace(const std::string& path, std::string_view content) {
     TTarget t;
     if (const int error = OpenTarget(path, &t)) return error;
+    if (t.stream) return WriteStream(t, content);
     const TFd& dir = t.dir;
     const std::string& target = t.name;
     const struct stat& old = t.old;
@@ -313,9 +396,38 @@ bool CanReplaceFile(const std::string& path, int* error) {
     TTarget t;
     int result = OpenTarget(path, &t);
     // The temporary is created in the folder and renamed there.
-    if (result == 0 && ::faccessat(t.dir.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) result = errno;
+    if (result == 0 && !t.stream && ::faccessat(t.dir.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        result = errno;
     if (error != nullptr) *error = result;
     return result == 0;
+}
+
+void WaitForPipeReader(bool wait) {
+    waitForReader.store(wait);
+}
+
+bool IsStreamTarget(const std::string& path) {
+    TTarget t;
+    OpenTarget(path, &t);
+    return t.stream;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    const bool aExists = ::stat(a.c_str(), &sa) == 0;
+    const bool bExists = ::stat(b.c_str(), &sb) == 0;
+    if (aExists || bExists) return aExists && bExists && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Neither exists yet: the file each would create, its folder as the system resolves it.
+    const auto created = [](const std::string& path) {
+        TResolved resolved;
+        if (ResolveTarget(path, &resolved) != 0 || resolved.descriptor >= 0) return path;
+        char* real = ::realpath(resolved.folder.c_str(), nullptr);
+        if (real == nullptr) return path;
+        std::string folder(real);
+        std::free(real);
+        return folder + (folder.ends_with('/') ? "" : "/") + resolved.name;
+    };
+    return created(a) == created(b);
 }
 
 namespace atomic_file_detail {

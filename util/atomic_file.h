@@ -9,12 +9,17 @@
 // the folder is flushed so the rename lasts too.
 //
 // - A file without any write bit (mode 0444) is never replaced, also not for root; neither is a file
-//   the user may not write, nor anything but a regular file.
+//   the user may not write, a folder, a disk (a block device) or a socket.
+// - A stream is written where it stands, as any command's output is, never replaced: a descriptor of
+//   this process that /dev/stdout, /dev/stderr or /dev/fd/N name (appended where it was opened for
+//   appending, also when its file has been deleted or is a pipe), a terminal, /dev/null, a named pipe.
+//   Another link of /proc is refused (EINVAL).
 // - A symbolic link stays a link: the file it finally points to is replaced, and a dangling link gets
-//   the file it names created (in a folder that exists). In a world-writable sticky folder (/tmp) a
-//   link that belongs neither to the user nor to the folder's owner is not followed, as the kernel
-//   does not follow it there (fs.protected_symlinks): the save is refused with EACCES and nothing is
-//   written.
+//   the file it names created (in a folder that exists). A link that belongs neither to the user nor
+//   to the owner of its folder is not followed, in any folder: another user who may make entries in a
+//   shared folder could otherwise make a save overwrite a file of the user's own (the kernel guards
+//   only world-writable sticky folders such as /tmp so, with fs.protected_symlinks). Such a save is
+//   refused with EACCES and nothing is written.
 // - A file with several hard links: the name written to gets the new content as a new file and the
 //   other names keep the old content. Writing into the shared file in place could leave it half
 //   written, which is what this writer exists to prevent.
@@ -23,7 +28,8 @@
 // - A killed save can leave its named temporary behind; the next save of the same file removes it
 //   before it starts, so at most one stays after any crash. A save in progress locks its temporary,
 //   so another process's running save is never disturbed.
-// - On any failure the old file stays untouched and no temporary is left.
+// - On any failure the old file stays untouched and no temporary is left. (A stream keeps what it was
+//   given before a write failed, as it does for any command.)
 #include <string>
 #include <string_view>
 
@@ -37,6 +43,18 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, in
 // writing anything: the same checks of the file, and a folder the user may create files in. False,
 // with the errno value in *error when given, when it would be refused.
 bool CanReplaceFile(const std::string& path, int* error = nullptr);
+
+// Whether a write to a named pipe that no program reads yet waits for a reader, as command-line
+// tools do (true), or fails at once with ENXIO, so that a window never hangs (false, the default).
+void WaitForPipeReader(bool wait);
+
+// Whether a write of `path` goes into a stream (see above) rather than replacing a file.
+bool IsStreamTarget(const std::string& path);
+
+// Whether `a` and `b` name the same file, whatever their spelling: the same file on disk (device and
+// inode) where either exists, the same name in the same folder (resolved through every link) where
+// neither does yet.
+bool SameFile(const std::string& a, const std::string& b);
 
 namespace atomic_file_detail {
 // Whether the unnamed temporary may be used (true by default); tests switch it off to check the

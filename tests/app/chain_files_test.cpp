@@ -250,6 +250,116 @@ TEST_F(ChainFiles, RecentChainsSurviveARestartOpenFromTheMenuAndLoseAFileThatIsG
     EXPECT_TRUE(Start().RecentChains().isEmpty());
 }
 
+// A recent chain that is there but does not open now (a folder or a pipe put in its place, a file
+// that is no chain any more) may come back: it says why and stays in the list.
+struct UnopenedRecentRow {
+    const char* name;
+    void (*spoil)(const std::string& path);
+    const char* reason;
+};
+
+void PrintTo(const UnopenedRecentRow& r, std::ostream* os) {
+    *os << r.name;
+}
+
+const UnopenedRecentRow kUnopenedRecent[] = {
+    {"AFolderInItsPlace",
+     [](const std::string& p) {
+         ::unlink(p.c_str());
+         ::mkdir(p.c_str(), 0700);
+     },
+     "это папка, а не файл"},
+    {"APipeInItsPlace",
+     [](const std::string& p) {
+         ::unlink(p.c_str());
+         ::mkfifo(p.c_str(), 0600);
+     },
+     "это не обычный файл"},
+    {"NoChainAnyMore", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << "[REG1]\nRR=5\n"; },
+     "это не файл цепочки"},
+};
+
+class UnopenedRecentChain : public ChainFiles, public ::testing::WithParamInterface<UnopenedRecentRow> {};
+
+TEST_P(UnopenedRecentChain, StaysInTheList) {
+    TForm1& f = *form_;
+    const QString one = InFolder(QStringLiteral("one.dpchain"));
+    const QString two = InFolder(QStringLiteral("two.dpchain"));
+    ASSERT_TRUE(f.SaveChainFile(one));
+    ASSERT_TRUE(f.SaveChainFile(two));
+    GetParam().spoil(QFile::encodeName(one).toStdString());
+    QMenu* recent = f.ActionNamed(QStringLiteral("Недавние цепочки"))->menu();
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    recent->actions()[1]->trigger();
+    ASSERT_EQ(dialogs_->Messages().size(), 1u);
+    EXPECT_TRUE(dialogs_->Messages()[0].text.contains(QString::fromUtf8(GetParam().reason)))
+        << dialogs_->Messages()[0].text.toStdString();
+    EXPECT_EQ(f.RecentChains(), (QStringList{two, one}));
+    f.close();
+    EXPECT_EQ(Start().RecentChains(), (QStringList{two, one})) << "also in the settings file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnopenedRecentChain, ::testing::ValuesIn(kUnopenedRecent), RowNames());
+
+// The data of a drop as the window system hands it over: the list of URLs as it came (QMimeData's own
+// setData would read it into QUrls).
+class TDroppedList : public QMimeData {
+public:
+    explicit TDroppedList(QByteArray list) : list_(std::move(list)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        return format == QLatin1String("text/uri-list") ? QVariant(list_) : QVariant();
+    }
+
+private:
+    QByteArray list_;
+};
+
+// A file name that is not UTF-8 (written under another locale) is kept as the system's bytes: given
+// on the command line, kept in the recent list across a restart, dropped onto the window, it opens
+// the very file. The caption shows what can be shown of the name.
+TEST_F(ChainFiles, ANameThatIsNotUtf8OpensTheVeryFile) {
+    const std::string latin1 = folder_.File("caf\xE9.dpchain");
+    const TChainInputs chain = ThreeRegenerators();
+    ASSERT_EQ(WriteChainFile(latin1, chain), std::nullopt);
+    // A file of the name the lossy reading would give, which must not be the one opened.
+    const std::string lookalike = folder_.File("caf\xEF\xBF\xBD.dpchain");
+    WriteText(QString::fromStdString(lookalike), "[COMMON]\nU_RP=777\nNumRegs=1\n");
+
+    form_->close();
+    form_.reset(CreateMainWindow(latin1));
+    TForm1& f = *form_;
+    EXPECT_EQ(f.Inputs(), chain);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(f.windowTitle(), kCaption + QStringLiteral(" — caf\uFFFD.dpchain[*]"));
+
+    // The recent list after a restart.
+    f.ButADD->Click();
+    f.close();
+    TForm1& g = Start();
+    QMenu* recent = g.ActionNamed(QStringLiteral("Недавние цепочки"))->menu();
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    recent->actions()[0]->trigger();
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(g.Inputs(), chain);
+
+    // A drop: file managers put the name's bytes into the list of URLs, percent-encoded, and the
+    // window system hands the list over as it came.
+    g.ButADD->Click();
+    TDroppedList data("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/") + "\r\n");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.LabRP_U, &enter);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.LabRP_U, &drop);
+    EXPECT_TRUE(Until([&] { return g.Inputs() == chain; }));
+    EXPECT_TRUE(dialogs_->Messages().empty())
+        << (dialogs_->Messages().empty() ? std::string() : dialogs_->Messages()[0].text.toStdString());
+}
+
 // ---- A dropped file ----
 
 TEST_F(ChainFiles, AFileDroppedOntoTheWindowOrTheLogOpens) {
@@ -301,7 +411,7 @@ TEST_F(ChainFiles, TheCommandLinesFileOpensAfterTheStoredChainAsOneStep) {
     const TChainInputs chain = ThreeRegenerators();
     ASSERT_EQ(WriteChainFile(QFile::encodeName(file).toStdString(), chain), std::nullopt);
 
-    form_.reset(CreateMainWindow(file));
+    form_.reset(CreateMainWindow(QFile::encodeName(file).toStdString()));
     TForm1& f = *form_;
     EXPECT_EQ(f.Inputs(), chain);
     EXPECT_EQ(Steps(), 1);
@@ -313,7 +423,7 @@ TEST_F(ChainFiles, TheCommandLinesFileOpensAfterTheStoredChainAsOneStep) {
     f.close();
     const QString bad = InFolder(QStringLiteral("bad.dpchain"));
     WriteText(bad, "[COMMON]\nNumRegs=0\n");
-    form_.reset(CreateMainWindow(bad));
+    form_.reset(CreateMainWindow(QFile::encodeName(bad).toStdString()));
     EXPECT_EQ(form_->Inputs(), storedChain);
     EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(dialogs_->Messages().empty()) << "not before the window shows";
@@ -335,7 +445,7 @@ TEST_F(ChainFiles, AFileHandedOverWaitsUntilNoDialogIsOpen) {
     dialog->setModal(true);
     dialog->show();
     ASSERT_EQ(QApplication::activeModalWidget(), dialog);
-    EXPECT_TRUE(f.TakeOtherStart(file));
+    EXPECT_TRUE(f.TakeOtherStart(QFile::encodeName(file).toStdString()));
     QTest::qWait(500);
     EXPECT_EQ(f.Inputs(), before) << "a chain changed under an open dialog";
     dialog->close();
@@ -345,7 +455,7 @@ TEST_F(ChainFiles, AFileHandedOverWaitsUntilNoDialogIsOpen) {
 
     // Once the window has closed, it takes nothing.
     f.close();
-    EXPECT_FALSE(f.TakeOtherStart(file));
+    EXPECT_FALSE(f.TakeOtherStart(QFile::encodeName(file).toStdString()));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace dp::test {
 namespace {
@@ -34,11 +36,11 @@ protected:
 
 TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     std::ofstream(file_) << "[COMMON]\n";
-    QStringList args{QStringLiteral("/usr/bin/raschet-dp")};
+    std::vector<std::string> args{"/usr/bin/raschet-dp"};
     for (const QString& a : GetParam().args)
-        args << (a == QLatin1String("FILE")  ? QString::fromStdString(file_)
-                 : a == QLatin1String("DIR") ? QString::fromStdString(folder_.Path())
-                                             : a);
+        args.push_back(a == QLatin1String("FILE")  ? file_
+                       : a == QLatin1String("DIR") ? folder_.Path()
+                                                   : a.toStdString());
     const TCommandLine c = ParseCommandLine(args);
     EXPECT_EQ(c.Action, GetParam().action);
     EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
@@ -47,13 +49,13 @@ TEST_P(CommandLine, ReadsWhatIsAskedFor) {
     }
     const bool opensFile = (GetParam().action == TAction::Window || GetParam().action == TAction::Export) &&
                            GetParam().args.contains(QStringLiteral("FILE"));
-    EXPECT_EQ(c.ChainFile, opensFile ? QString::fromStdString(file_) : QString());
+    EXPECT_EQ(c.ChainFile, opensFile ? file_ : std::string());
     // The files to write, made absolute from the current folder.
     for (const auto& [option, file] : {std::pair{"--report", c.ReportFile}, std::pair{"--csv", c.CsvFile}}) {
         const qsizetype at = GetParam().args.indexOf(QString::fromLatin1(option));
         const QString given = at >= 0 ? GetParam().args.value(at + 1) : QString();
         if (GetParam().action == TAction::Export && !given.isEmpty()) {
-            EXPECT_EQ(file.toStdString(), QFileInfo(given).absoluteFilePath().toStdString()) << option;
+            EXPECT_EQ(file, QFileInfo(given).absoluteFilePath().toStdString()) << option;
         }
     }
 }

@@ -6,15 +6,21 @@
 #include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace dp::test {
 namespace {
@@ -39,13 +45,35 @@ struct HeadlessCase {
     std::vector<const char*> csvHolds;   // pieces of t.csv
 };
 
-class Headless : public ::testing::TestWithParam<HeadlessCase> {
+class HeadlessProgram : public ::testing::Test {
 protected:
     // A copy of the program in a folder of its own, so that its settings lie beside it there.
     void SetUp() override {
         program_ = QString::fromStdString(folder_.File("raschet-dp"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(DP_PROGRAM_PATH), program_));
         ASSERT_TRUE(QFile::setPermissions(program_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // The program's environment: no display, the Russian locale.
+    static QProcessEnvironment Environment() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_NUMERIC"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+        return env;
+    }
+
+    // Runs a shell script in the test's folder, the program as "$P"; its status and standard error.
+    std::pair<int, QString> RunScript(const QString& script) const {
+        QProcess p;
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("P"), program_);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(folder_.Path()));
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        EXPECT_TRUE(p.waitForFinished(60000)) << script.toStdString();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     static void Write(const std::string& path, const char* content, size_t size) {
@@ -62,6 +90,8 @@ protected:
     QString program_;
 };
 
+class Headless : public HeadlessProgram, public ::testing::WithParamInterface<HeadlessCase> {};
+
 TEST_P(Headless, WritesOrSaysWhyNot) {
     const HeadlessCase& c = GetParam();
     const auto content = [](const char* text) {
@@ -75,15 +105,15 @@ TEST_P(Headless, WritesOrSaysWhyNot) {
         const std::string text = content(c.settings);
         Write(folder_.File("raschet-dp.ini"), text.data(), text.size());
     }
+    // "here" is another name of the test's folder; "@/" stands for its absolute path.
+    ASSERT_EQ(::symlink(".", folder_.File("here").c_str()), 0);
     QStringList args;
-    for (const char* a : c.args) args << QString::fromUtf8(a);
+    for (const char* a : c.args)
+        args << QString::fromUtf8(a).replace(QStringLiteral("@/"),
+                                             QString::fromStdString(folder_.Path()) + u'/');
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_NUMERIC"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(Environment());
     p.setWorkingDirectory(QString::fromStdString(folder_.Path()));
     p.start(program_, args);
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -102,6 +132,9 @@ TEST_P(Headless, WritesOrSaysWhyNot) {
         EXPECT_TRUE(QFile::exists(QString::fromStdString(folder_.File(file)))) << file;
     for (const char* file : c.notWritten)
         EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.File(file)))) << file;
+    if (c.chain != nullptr) {
+        EXPECT_EQ(Read(folder_.File("line.dpchain")), content(c.chain)) << "the chain file stays as it was";
+    }
     if (c.status != 0) return;
     for (const char* file : c.written) {
         const std::string text = Read(folder_.File(file));
@@ -193,6 +226,57 @@ INSTANTIATE_TEST_SUITE_P(
                      {"t.csv"},
                      0,
                      {}},
+        // The files themselves are compared, whatever names them.
+        HeadlessCase{"TableOverTheChainFile",
+                     kTenRegenerators,
+                     nullptr,
+                     {"--csv", "line.dpchain", "line.dpchain"},
+                     kBadArgumentsStatus,
+                     "файл цепочки нельзя заменить",
+                     {},
+                     {},
+                     0,
+                     {}},
+        HeadlessCase{"TableOverTheChainFileThroughALinkToItsFolder",
+                     kTenRegenerators,
+                     nullptr,
+                     {"--csv", "here/line.dpchain", "line.dpchain"},
+                     kBadArgumentsStatus,
+                     "файл цепочки нельзя заменить",
+                     {},
+                     {},
+                     0,
+                     {}},
+        HeadlessCase{"ReportOverTheChainFileThroughItsFullPath",
+                     kTenRegenerators,
+                     nullptr,
+                     {"--report", "@/line.dpchain", "here/line.dpchain"},
+                     kBadArgumentsStatus,
+                     "файл цепочки нельзя заменить",
+                     {},
+                     {},
+                     0,
+                     {}},
+        HeadlessCase{"ReportAndTableIntoOneNewFileUnderTwoNames",
+                     kTenRegenerators,
+                     nullptr,
+                     {"--csv", "@/here/x.csv", "--report", "x.csv", "line.dpchain"},
+                     kBadArgumentsStatus,
+                     "отчет и таблицу нельзя записать в один файл",
+                     {},
+                     {"x.csv"},
+                     0,
+                     {}},
+        HeadlessCase{"ReportAndTableIntoOneFileThroughALink",
+                     kTenRegenerators,
+                     nullptr,
+                     {"--csv", "t.csv", "--report", "here/t.csv", "line.dpchain"},
+                     kBadArgumentsStatus,
+                     "отчет и таблицу нельзя записать в один файл",
+                     {},
+                     {"t.csv"},
+                     0,
+                     {}},
         HeadlessCase{"NoResultsAtZeroVolts",
                      "[COMMON]\nU_RP=0\nNumRegs=2\n",
                      nullptr,
@@ -204,6 +288,94 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {}}),
     RowNames());
+
+// An export to a stream goes where the stream goes, as any command's output does: standard output
+// appended to the file it was redirected to, a descriptor on a deleted file, /dev/null. Nothing is
+// renamed over the file the descriptor leads to, and no file appears in its name.
+TEST_F(HeadlessProgram, AnExportToAStreamGoesWhereTheStreamGoes) {
+    Write(folder_.File("line.dpchain"), kTenRegenerators, std::strlen(kTenRegenerators));
+    const auto [status, err] = RunScript(QStringLiteral(
+        "echo OLD > log.txt; ( echo before; \"$P\" --csv /dev/stdout line.dpchain; echo \"status $?\"; "
+        "echo after ) >> log.txt\n"
+        "exec 3> gone.txt; rm gone.txt; \"$P\" --csv /dev/fd/3 --report /dev/null line.dpchain || exit 1\n"
+        "ls"));
+    EXPECT_EQ(status, 0) << err.toStdString();
+    const std::string log = Read(folder_.File("log.txt"));
+    EXPECT_TRUE(log.starts_with("OLD\nbefore\n\xEF\xBB\xBF№;")) << log.substr(0, 80);
+    EXPECT_TRUE(log.ends_with("\r\nstatus 0\nafter\n")) << log.substr(log.size() > 80 ? log.size() - 80 : 0);
+    for (const std::string& name : {std::string("gone.txt"), std::string("gone.txt (deleted)")})
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.File(name)))) << name;
+}
+
+// File names are the bytes the system gives, UTF-8 or not: a chain named in Latin-1 is read and a
+// table named so is written under that very name.
+TEST_F(HeadlessProgram, NamesThatAreNotUtf8AreTakenAsTheyAre) {
+    const std::string chain = folder_.File("caf\xE9.dpchain");
+    Write(chain, kTenRegenerators, std::strlen(kTenRegenerators));
+    const auto [status, err] = RunScript(
+        QStringLiteral("exec \"$P\" --csv \"$(printf 'out\\351.csv')\" \"$(printf 'caf\\351.dpchain')\""));
+    EXPECT_EQ(status, 0) << err.toStdString();
+    EXPECT_TRUE(Read(folder_.File("out\xE9.csv")).starts_with("\xEF\xBB\xBF№;"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.File("out\xEF\xBF\xBD.csv"))));
+}
+
+// A calculation that takes long shows its progress on standard error after a second, and a signal
+// ends the run at once with a status of its own (128 and the signal, as a shell tells it); nothing
+// is written.
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeadlessSignal : public HeadlessProgram, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(HeadlessSignal, EndsALongCalculationAtOnce) {
+    // A pair of sections whose gigaohm resistances cancel, in front of ordinary regenerators with a
+    // huge current: the search for the final step proves little and steps most of the way, for many
+    // minutes at the highest supply voltage.
+    const std::string chain = "[COMMON]\nU_RP=2147483647\nNumRegs=12\nR_LRP=16\n"
+                              "[REG1]\nRR_ENT=1\nRR=2147483583\nRL_P=0\n"
+                              "[REG2]\nRR_ENT=1\nRR=-2147483647\nRL_P=1.205955892695628e+21\n";
+    Write(folder_.File("line.dpchain"), chain.data(), chain.size());
+    QProcess p;
+    p.setProcessEnvironment(Environment());
+    p.setWorkingDirectory(QString::fromStdString(folder_.Path()));
+    p.setReadChannel(QProcess::StandardError);
+    p.start(program_, {QStringLiteral("--csv"), QStringLiteral("t.csv"), QStringLiteral("line.dpchain")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const auto pid = static_cast<pid_t>(p.processId());
+    QByteArray errors;
+    const QString progress = QStringLiteral("raschet-dp: идет расчет цепочки: ");
+    const QDeadlineTimer deadline(60000);
+    while (!QString::fromUtf8(errors).contains(progress) && p.state() == QProcess::Running &&
+           !deadline.hasExpired()) {
+        p.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        errors += p.readAllStandardError();
+    }
+    EXPECT_TRUE(QString::fromUtf8(errors).contains(progress)) << errors.toStdString();
+    ASSERT_EQ(p.state(), QProcess::Running) << errors.toStdString();
+    ASSERT_EQ(::kill(pid, GetParam().signal), 0);
+    const bool ended = p.waitForFinished(30000);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        p.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "still running after the signal";
+    errors += p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), kSignalStatusBase + GetParam().signal);
+    EXPECT_TRUE(QString::fromUtf8(errors).endsWith(QStringLiteral("raschet-dp: прервано сигналом\n")))
+        << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.File("t.csv"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM}),
+                         RowNames());
 
 } // namespace
 } // namespace dp::test

@@ -3,7 +3,10 @@
 // a killed program blocks no start, and the start after it opens its chain file.
 #include "app/Main.h"
 #include "app/single_instance.h"
+#include "controls/controls.h"
 #include "settings/chain_file.h"
+#include "settings/recovery.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QDir>
@@ -12,11 +15,14 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,8 +101,8 @@ protected:
 TEST_F(SingleInstance, ProgramsWithDifferentSettingsFilesRunSideBySide) {
     TSingleInstance one;
     TSingleInstance two;
-    EXPECT_EQ(one.Claim(InFolder(QStringLiteral("one.ini")), QString()), TOutcome::First);
-    EXPECT_EQ(two.Claim(InFolder(QStringLiteral("two.ini")), QString()), TOutcome::First);
+    EXPECT_EQ(one.Claim(InFolder(QStringLiteral("one.ini")), std::string()), TOutcome::First);
+    EXPECT_EQ(two.Claim(InFolder(QStringLiteral("two.ini")), std::string()), TOutcome::First);
     EXPECT_NE(one.Endpoint(), two.Endpoint());
     EXPECT_TRUE(one.Endpoint().startsWith(QString::fromStdString(runtime_.Path()) + u'/'));
     EXPECT_TRUE(Listens(one.Endpoint()));
@@ -125,7 +131,7 @@ TEST_F(SingleInstance, ASocketAndALockLeftByAKilledProgramBlockNoStart) {
     QElapsedTimer timer;
     timer.start();
     TSingleInstance start;
-    EXPECT_EQ(start.Claim(settings, QString()), TOutcome::First) << start.Problem().toStdString();
+    EXPECT_EQ(start.Claim(settings, std::string()), TOutcome::First) << start.Problem().toStdString();
     EXPECT_LT(timer.elapsed(), 1500) << "the start waited for a lock nobody holds";
     EXPECT_TRUE(Listens(endpoint));
 }
@@ -138,7 +144,8 @@ TEST_F(SingleInstance, AProgramEndingThroughExitLeavesNoSocket) {
     const pid_t child = ::fork();
     if (child == 0) {
         TSingleInstance start;
-        const bool first = start.Claim(settings, QString()) == TOutcome::First && QFileInfo::exists(endpoint);
+        const bool first =
+            start.Claim(settings, std::string()) == TOutcome::First && QFileInfo::exists(endpoint);
         std::exit(first ? 0 : 1); // the object is never destroyed, Stop never runs
     }
     int status = -1;
@@ -147,18 +154,159 @@ TEST_F(SingleInstance, AProgramEndingThroughExitLeavesNoSocket) {
     EXPECT_FALSE(QFileInfo::exists(endpoint));
 }
 
-TEST_F(SingleInstance, NoPrivateFolderMeansNoGuardButAStartAllTheSame) {
-    ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
-    // The fallback folder in the temporary folder is taken by another user's (here: a file).
+// ---- Where the socket lies ----
+
+// The places a socket may not take, each made as another user (or the session) leaves it: the
+// socket goes to a folder no one else can take, where its path fits, and a second start finds it.
+struct SocketPlaceCase {
+    const char* name;
+    // Spoils the places in the test's folder: "runtime" is XDG_RUNTIME_DIR ("" to unset it), the
+    // temporary folder is TMPDIR; returns the value for XDG_RUNTIME_DIR.
+    std::string (*spoil)(const std::string& folder, const std::string& tmpOwn, const std::string& runtime);
+    bool stateUsable;  // the folder of the recovery files may take the socket
+    TOutcome outcome;  // of the first start
+    const char* under; // where the socket lies then: "state", "tmp", or "" for none
+};
+
+void PrintTo(const SocketPlaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SocketPlaceCase kSocketPlaces[] = {
+    // Another user made the folder in the temporary folder first, open to all.
+    {"AnotherUsersFolderInTmp",
+     [](const std::string&, const std::string& tmpOwn, const std::string&) {
+         ::mkdir(tmpOwn.c_str(), 0700);
+         ::chown(tmpOwn.c_str(), 65534, 65534);
+         ::chmod(tmpOwn.c_str(), 0777);
+         return std::string();
+     },
+     true, TOutcome::First, "state"},
+    // A runtime folder whose sockets' paths would be longer than a socket's name may be.
+    {"RuntimeFolderTooLong",
+     [](const std::string& folder, const std::string&, const std::string&) {
+         const std::string deep = folder + "/" + std::string(60, 'r') + "/" + std::string(60, 'u');
+         std::filesystem::create_directories(deep);
+         std::filesystem::permissions(folder + "/" + std::string(60, 'r'), std::filesystem::perms::owner_all);
+         std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+         return deep;
+     },
+     true, TOutcome::First, "state"},
+    // A link to a private folder is no private folder: whoever owns the link may point it elsewhere.
+    {"RuntimeFolderIsALink",
+     [](const std::string& folder, const std::string&, const std::string& runtime) {
+         const std::string link = folder + "/runtime-link";
+         ::symlink(runtime.c_str(), link.c_str());
+         return link;
+     },
+     true, TOutcome::First, "state"},
+    {"OnlyTheTemporaryFolderIsLeft",
+     [](const std::string&, const std::string&, const std::string&) { return std::string(); }, false,
+     TOutcome::First, "tmp"},
+    {"TheTemporaryFolderIsALinkAndNothingElseIsLeft",
+     [](const std::string&, const std::string& tmpOwn, const std::string& runtime) {
+         ::symlink(runtime.c_str(), tmpOwn.c_str());
+         return std::string();
+     },
+     false, TOutcome::Alone, ""},
+};
+
+class SocketPlace : public SingleInstance, public ::testing::WithParamInterface<SocketPlaceCase> {};
+
+TEST_P(SocketPlace, IsOneNoOneElseCanTake) {
+    const SocketPlaceCase& c = GetParam();
     const QString temp = Folder() + QStringLiteral("/tmp");
     ASSERT_TRUE(QDir().mkpath(temp));
     ScopedEnvironment tmp("TMPDIR", QFile::encodeName(temp));
-    std::ofstream(
-        QFile::encodeName(temp + QStringLiteral("/raschet-dp-") + QString::number(::geteuid())).toStdString())
-        << "not a folder";
-    TSingleInstance start;
-    EXPECT_EQ(start.Claim(InFolder(QStringLiteral("raschet-dp.ini")), QString()), TOutcome::Alone);
-    EXPECT_FALSE(start.Problem().isEmpty());
+    const std::string tmpOwn =
+        QFile::encodeName(temp).toStdString() + "/raschet-dp-" + std::to_string(::geteuid());
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR",
+                              QByteArray::fromStdString(c.spoil(folder_.Path(), tmpOwn, runtime_.Path())));
+    if (!c.stateUsable) {
+        // Files in the places of the recovery folder and of the one beside it.
+        std::ofstream(recoveryFolder_) << "not a folder";
+        std::ofstream(recoveryFolder_ + "-" + std::to_string(::geteuid())) << "not a folder";
+    }
+    const QString settings = InFolder(QStringLiteral("raschet-dp.ini"));
+    TSingleInstance first;
+    EXPECT_EQ(first.Claim(settings, std::string()), c.outcome) << first.Problem().toStdString();
+    const std::string under = *c.under == '\0'                  ? std::string()
+                              : c.under == std::string("state") ? RecoveryFolder()
+                                                                : tmpOwn;
+    if (under.empty()) {
+        EXPECT_TRUE(first.Endpoint().isEmpty()) << first.Endpoint().toStdString();
+        return;
+    }
+    EXPECT_TRUE(first.Endpoint().startsWith(QFile::decodeName(QByteArray::fromStdString(under)) + u'/'))
+        << first.Endpoint().toStdString();
+    EXPECT_TRUE(Listens(first.Endpoint()));
+    // A later start for the same file looks there.
+    EXPECT_EQ(InstanceEndpoint(settings), first.Endpoint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SocketPlace, ::testing::ValuesIn(kSocketPlaces), RowNames());
+
+// Where no folder will do, the first start holds the settings file and a later one, which cannot hand
+// its request over, is told to leave the settings to the first; once the first has ended, a start is
+// the first again.
+TEST_F(SingleInstance, WithoutASocketTheSecondStartLeavesTheSettingsToTheFirst) {
+    ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    const QString temp = Folder() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ScopedEnvironment tmp("TMPDIR", QFile::encodeName(temp));
+    for (const std::string& taken :
+         {recoveryFolder_, recoveryFolder_ + "-" + std::to_string(::geteuid()),
+          QFile::encodeName(temp).toStdString() + "/raschet-dp-" + std::to_string(::geteuid())})
+        std::ofstream(taken) << "not a folder";
+    const QString settings = InFolder(QStringLiteral("raschet-dp.ini"));
+
+    TSingleInstance first;
+    EXPECT_EQ(first.Claim(settings, std::string()), TOutcome::Alone);
+    TSingleInstance second;
+    EXPECT_EQ(second.Claim(settings, std::string()), TOutcome::InUse);
+    EXPECT_TRUE(second.Problem().contains(QStringLiteral("не будет записывать настройки")))
+        << second.Problem().toStdString();
+    first.Stop();
+    TSingleInstance third;
+    EXPECT_EQ(third.Claim(settings, std::string()), TOutcome::Alone);
+}
+
+// The window of such a second start writes neither the settings nor a recovery file, restores none
+// (the first's is the first's), and says so in its log and its status line.
+TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothing) {
+    std::ofstream(settingsFile_) << "[COMMON]\nU_RP=400\nNumRegs=2\n";
+    {
+        // The first program's state, as its recovery file holds it.
+        TForm1& first = Start();
+        dialogs_->AnswerInput(QStringLiteral("444"));
+        first.LabRP_U->Click();
+        ASSERT_TRUE(first.RecoveryWriter().WriteNow());
+        form_.reset();
+    }
+    const std::string recovery = RecoveryPath();
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string settingsBefore = read(settingsFile_);
+    const std::string recoveryBefore = read(recovery);
+    ASSERT_NE(recoveryBefore.find("U_RP=444"), std::string::npos);
+
+    form_.reset(CreateMainWindow(std::string(), true));
+    TForm1& f = *form_;
+    EXPECT_EQ(f.State.U_RP, 400) << "the first program's recovery file was restored";
+    EXPECT_TRUE(
+        f.MemoLog->toPlainText().contains(QStringLiteral("Программа уже запущена с этим файлом настроек")))
+        << f.MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(f.StatBar->currentMessage().contains(QStringLiteral("это окно не сохраняет настройки")))
+        << f.StatBar->currentMessage().toStdString();
+    dialogs_->AnswerInput(QStringLiteral("466"));
+    f.LabRP_U->Click();
+    EXPECT_TRUE(f.RecoveryWriter().WriteNow());
+    f.close();
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(read(settingsFile_), settingsBefore);
+    EXPECT_EQ(read(recovery), recoveryBefore);
 }
 
 // ---- The real program as the second start ----
@@ -171,19 +319,20 @@ protected:
         // this test plays the program already running for that file.
         const QString programSettings =
             QFileInfo(QStringLiteral(DP_PROGRAM_PATH)).absolutePath() + QStringLiteral("/raschet-dp.ini");
-        ASSERT_EQ(first_.Claim(programSettings, QString()), TOutcome::First)
+        ASSERT_EQ(first_.Claim(programSettings, std::string()), TOutcome::First)
             << first_.Problem().toStdString();
-        first_.SetHandler([this](const QString& file) {
-            requests_.append(file);
+        first_.SetHandler([this](const std::string& file) {
+            requests_.append(QFile::decodeName(QByteArray::fromStdString(file)));
             return form_->TakeOtherStart(file);
         });
     }
 
-    // Runs the program with args to its end (the events of this window go on meanwhile); its status.
-    int RunProgram(const QStringList& args) {
+    // Runs the program (or another that runs it) with args to its end (the events of this window go on
+    // meanwhile); its status.
+    int RunProgram(const QStringList& args, const QString& program = QStringLiteral(DP_PROGRAM_PATH)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(DP_PROGRAM_PATH), args);
+        p.start(program, args);
         EXPECT_TRUE(p.waitForStarted(10000));
         EXPECT_TRUE(Until([&] { return p.state() == QProcess::NotRunning; }))
             << "the second start did not end";
@@ -220,6 +369,26 @@ TEST_F(SecondStart, HandsItsChainFileToTheRunningWindowAndEnds) {
     EXPECT_EQ(requests_, (QStringList{file, QString()}));
     QTest::qWait(100);
     EXPECT_EQ(f.UndoStack()->count(), 1);
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+// A name that is not UTF-8 is handed over as its bytes, and the very file opens.
+TEST_F(SecondStart, HandsOverANameThatIsNotUtf8AsItIs) {
+    TForm1& f = *form_;
+    const std::string latin1 = folder_.File("caf\xE9.dpchain");
+    TChainInputs chain;
+    chain.U_RP = 444;
+    chain.Regs.resize(5);
+    ASSERT_EQ(WriteChainFile(latin1, chain), std::nullopt);
+    // The name the lossy reading would give, a chain of its own.
+    ASSERT_EQ(WriteChainFile(folder_.File("caf\xEF\xBF\xBD.dpchain"), TChainInputs{}), std::nullopt);
+    // The shell gives the program the name's bytes, which a QProcess argument cannot carry.
+    EXPECT_EQ(RunProgram({QStringLiteral("-c"),
+                          QStringLiteral("exec \"$0\" \"$(printf '%1/caf\\351.dpchain')\"").arg(Folder()),
+                          QStringLiteral(DP_PROGRAM_PATH)},
+                         QStringLiteral("/bin/sh")),
+              0);
+    ASSERT_TRUE(Until([&] { return f.Inputs() == chain; }, 5000));
     EXPECT_TRUE(dialogs_->Messages().empty());
 }
 

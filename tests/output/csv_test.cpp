@@ -1,6 +1,8 @@
 // The CSV table of a chain: read back as a spreadsheet of either locale reads it, it gives every value
 // of the inputs and results bit for bit; results that are not of the inputs never go out.
 #include "calc/limits.h"
+#include "calc/progress.h"
+#include "calc/survey.h"
 #include "output/chain_csv.h"
 #include "output/exported_chain.h"
 #include "tests/output/export_chains.h"
@@ -11,6 +13,7 @@
 
 #include <bit>
 #include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +151,49 @@ INSTANTIATE_TEST_SUITE_P(Locales, CsvReadBack,
                                            SeparatorCase{"DecimalPoint", '.', ','}),
                          RowNames());
 
+// Read back as a survey, the CSV gives the very chain it was written from, bit for bit, the source's
+// values included, whichever decimal separator the program that reads it has.
+struct ReadBackCase {
+    const char* name;
+    char written;
+    char read;
+};
+
+class CsvAsSurvey : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(CsvAsSurvey, GivesTheChainItWasWrittenFrom) {
+    TChainInputs in = LongChain(200, false);
+    // Values no short text holds, and a section whose stored diameter of 0 left its computed resistance
+    // as it was: the resistance written is the one read, not one computed again.
+    in.Regs[3].RR_LEN = -0.0;
+    in.Regs[4].RL_P = std::numeric_limits<double>::denorm_min();
+    in.Regs[5].RR_ENT = false;
+    in.Regs[5].RR_DIA = 0.0;
+    in.Regs[6].RR_DIA = 0.1 + 0.2;
+    std::string csv;
+    {
+        ScopedDecimalSeparator written(GetParam().written);
+        csv = ChainCsv(in, CalculateChain(in));
+    }
+    ScopedDecimalSeparator read(GetParam().read);
+    const TSurveyRead survey = ReadSurveyText(csv);
+    ASSERT_EQ(survey.Fault, TSurveyFault::None) << SurveyFaultReason(survey);
+    EXPECT_FALSE(survey.Survey.PowerAssumed);
+    EXPECT_TRUE(survey.Survey.Unknown.empty());
+    TChainInputs present = EqualChain(2, 370, true);
+    present.Choke = TChoke::R6;
+    const std::optional<TChainInputs> chain = ChainOfSurvey(survey.Survey, present);
+    ASSERT_TRUE(chain.has_value());
+    EXPECT_EQ(*chain, in);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CsvAsSurvey,
+                         ::testing::Values(ReadBackCase{"CommaReadWithComma", ',', ','},
+                                           ReadBackCase{"CommaReadWithPoint", ',', '.'},
+                                           ReadBackCase{"PointReadWithPoint", '.', '.'},
+                                           ReadBackCase{"PointReadWithComma", '.', ','}),
+                         RowNames());
+
 struct NumberCase {
     const char* name;
     double value;
@@ -229,6 +275,75 @@ INSTANTIATE_TEST_SUITE_P(
         ExportableCase{"OtherChoke", [](TChainInputs& in, TResults&) { in.Choke = TChoke::R24; },
                        "не относятся"}),
     RowNames());
+
+// The calculation watched for its progress (as the command line runs it) gives the results of the
+// plain one, bit for bit: a long chain, one whose search proves little (a cancelling pair of gigaohm
+// sections), one that faults, and one with no supply voltage.
+struct WatchedCase {
+    const char* name;
+    TChainInputs (*chain)();
+};
+
+void PrintTo(const WatchedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WatchedCalculation : public ::testing::TestWithParam<WatchedCase> {};
+
+TEST_P(WatchedCalculation, GivesThePlainResults) {
+    const TChainInputs in = GetParam().chain();
+    TCalcProgress progress;
+    const TResults watched = CalculateChain(in, "12:34:56", &progress);
+    const TResults plain = CalculateChain(in, "12:34:56");
+    EXPECT_EQ(std::bit_cast<uint64_t>(watched.U_Calc), std::bit_cast<uint64_t>(plain.U_Calc));
+    EXPECT_EQ(watched.StepCount, plain.StepCount);
+    EXPECT_EQ(watched.Error, plain.Error);
+    EXPECT_EQ(watched.Log, plain.Log);
+    EXPECT_EQ(watched.SourceText, plain.SourceText);
+    ASSERT_EQ(watched.Regs.size(), plain.Regs.size());
+    for (size_t i = 0; i < plain.Regs.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        for (const auto field : {&TRegResult::RL_U, &TRegResult::RL_I, &TRegResult::RR_U, &TRegResult::RR_I})
+            EXPECT_EQ(std::bit_cast<uint64_t>(watched.Regs[i].*field),
+                      std::bit_cast<uint64_t>(plain.Regs[i].*field));
+        EXPECT_EQ(watched.Regs[i].Text, plain.Regs[i].Text);
+    }
+    if (plain.StepCount > 0) {
+        EXPECT_GT(progress.Total(), 0) << "the run reported its progress";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, WatchedCalculation,
+                         ::testing::Values(WatchedCase{"Long", [] { return LongChain(200, false); }},
+                                           WatchedCase{"CancellingPair",
+                                                       [] {
+                                                           TChainInputs in = EqualChain(12, 100000);
+                                                           in.Choke = TChoke::R16;
+                                                           in.Regs[0] = {.RR = 2147483583,
+                                                                         .RR_ENT = true,
+                                                                         .RR_LEN = 1,
+                                                                         .RR_DIA = 1,
+                                                                         .RL_P = 0};
+                                                           in.Regs[1] = {.RR = -2147483647,
+                                                                         .RR_ENT = true,
+                                                                         .RR_LEN = 1,
+                                                                         .RR_DIA = 1,
+                                                                         .RL_P = 523.0 * 100000 * 50000};
+                                                           return in;
+                                                       }},
+                                           WatchedCase{"Faulting",
+                                                       [] {
+                                                           TChainInputs in = EqualChain(3, 370);
+                                                           in.Regs[1].RL_P = 1e300;
+                                                           return in;
+                                                       }},
+                                           WatchedCase{"NoSupplyVoltage",
+                                                       [] {
+                                                           TChainInputs in = EqualChain(3, 370);
+                                                           in.U_RP = 0;
+                                                           return in;
+                                                       }}),
+                         RowNames());
 
 } // namespace
 } // namespace dp::test

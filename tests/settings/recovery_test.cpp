@@ -6,9 +6,11 @@
 #include "settings/recovery.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/row_names.h"
+#include "tests/support/unprivileged.h"
 #include "util/atomic_file.h"
 
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <gmock/gmock.h>
 
@@ -268,20 +270,154 @@ TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
         ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
 }
 
-// A folder that others may write in (or another user's) is neither read nor written: what lies there
-// may not be the user's chain, and the user's chain is nobody else's business.
-TEST_F(Recovery, AFolderOthersMayWriteIsNotUsed) {
+// A portable copy whose settings file was made read-only: its close could not save there, and left
+// the state in the recovery file of that file. The next start saves in the user's configuration
+// folder (it cannot save beside the program) and still restores the state, which from then on is kept
+// for the file it saves; its close writes it there.
+TEST_F(Recovery, APortableCopysFailedCloseIsRestoredByTheStartThatSavesElsewhere) {
+    ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
     TForm1& f = Start();
     Edit(f, 444);
-    ASSERT_TRUE(f.RecoveryWriter().WriteNow());
-    Kill();
-    ASSERT_EQ(::chmod(recoveryFolder_.c_str(), 0777), 0);
+    const TChainInputs edited = f.Inputs();
+    f.close();
+    ASSERT_EQ(dialogs_->Messages().size(), 1u) << "the failed save is reported";
+    const std::string besideRecovery = RecoveryFile();
+    ASSERT_TRUE(Exists(besideRecovery));
+
+    const TempFolder config;
+    const TSettingsLocation location = ChooseSettingsLocation(settingsFile_, config.Path());
+    ASSERT_EQ(location.readPath, settingsFile_);
+    ASSERT_NE(location.writePath, settingsFile_);
+    SetSettingsLocation(location);
+    TForm1& g = Start();
+    EXPECT_EQ(g.Inputs(), edited);
+    EXPECT_TRUE(Exists(RecoveryFile())) << "the state is kept for the file this run saves";
+    EXPECT_FALSE(Exists(besideRecovery)) << "and only there";
+    g.EditUndo(&g);
+    EXPECT_EQ(g.Inputs(), Stored());
+    g.EditRedo(&g);
+    g.close();
+    EXPECT_NE(ReadFile(location.writePath).find("U_RP=444"), std::string::npos);
+    EXPECT_FALSE(Exists(RecoveryFile()));
+    SetSettingsPath(settingsFile_);
+}
+
+// ---- A folder that is not the user's alone ----
+
+// A folder that others may write in, another user's (root ran the program with the user's HOME), or a
+// file in its place is neither read nor written: what lies there may not be the user's chain, and the
+// user's chain is nobody else's business. The recovery goes on in a folder of the user's own beside
+// it, and the log says so once.
+struct UnsafeFolderCase {
+    const char* name;
+    void (*spoil)(const std::string& folder);
+    const char* why;
+};
+
+void PrintTo(const UnsafeFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnsafeFolderCase kUnsafeFolders[] = {
+    {"WritableByTheGroup", [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0770), 0); },
+     "в папку могут писать другие пользователи"},
+    {"WritableByAll", [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0777), 0); },
+     "в папку могут писать другие пользователи"},
+    {"AnotherUsers", [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+     "папка принадлежит другому пользователю"},
+    {"AFileInItsPlace",
+     [](const std::string& f) {
+         fs::remove_all(f);
+         WriteFile(f, "not a folder");
+     },
+     "на месте папки находится файл"},
+};
+
+class UnsafeRecoveryFolder : public Recovery, public ::testing::WithParamInterface<UnsafeFolderCase> {};
+
+TEST_P(UnsafeRecoveryFolder, IsPassedOverForOneOfTheUsersOwnBesideIt) {
+    if (std::string(GetParam().name) == "AnotherUsers" && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    {
+        // A state the folder held before it was spoiled: not to be restored from there any more.
+        TForm1& f = Start();
+        Edit(f, 444);
+        ASSERT_TRUE(f.RecoveryWriter().WriteNow());
+        Kill();
+    }
+    GetParam().spoil(recoveryFolder_);
+    const std::string beside = recoveryFolder_ + "-" + std::to_string(::geteuid());
+
     TForm1& g = Start();
     EXPECT_EQ(g.Inputs(), Stored());
+    const QString note =
+        QStringLiteral("  Папка восстановления \"") + QString::fromStdString(recoveryFolder_) +
+        QStringLiteral("\" не используется: ") + QString::fromUtf8(GetParam().why) +
+        QStringLiteral("; файлы восстановления хранятся в папке \"") + QString::fromStdString(beside) + u'"';
+    EXPECT_EQ(g.MemoLog->toPlainText().count(note), 1) << g.MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(g.StatBar->currentMessage().isEmpty()) << "recovery is on";
     dialogs_->AnswerInput(QStringLiteral("466"));
     g.LabRP_U->Click();
-    EXPECT_FALSE(g.RecoveryWriter().WriteNow());
-    EXPECT_EQ(ReadFile(RecoveryFile()).find("U_RP=466"), std::string::npos);
+    ASSERT_TRUE(g.RecoveryWriter().WriteNow());
+    EXPECT_TRUE(Exists(beside + "/" + fs::path(RecoveryFile()).filename().string()));
+    Kill();
+
+    TForm1& h = Start();
+    EXPECT_EQ(h.State.U_RP, 466) << "restored from the folder beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnsafeRecoveryFolder, ::testing::ValuesIn(kUnsafeFolders), RowNames());
+
+// What an ordinary user meets when root made the user's folder: the user's own beside it is used.
+TEST(RecoveryPlaceOfAUser, WhoseFolderRootMadeIsTheOneBesideIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of root's and an ordinary user need root";
+    const TempFolder state;
+    ASSERT_EQ(::chmod(state.Path().c_str(), 0777), 0);
+    const std::string usual = state.File("raschet-dp");
+    ASSERT_EQ(::mkdir(usual.c_str(), 0700), 0);
+    const int code = RunUnprivileged([&] {
+        SetRecoveryFolder(usual);
+        const TRecoveryPlace place = RecoveryPlace();
+        if (place.Refused != usual || place.Folder != usual + "-" + std::to_string(::geteuid())) return 1;
+        return PrepareRecoveryFolder() == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// With no folder of the user's own to be had, the log and the status line say once that no recovery
+// is kept; a write that fails later says nothing more (the next calculation's log has no such line).
+TEST_F(Recovery, NoFolderToBeHadIsSaidOnce) {
+    WriteFile(recoveryFolder_, "not a folder");
+    WriteFile(recoveryFolder_ + "-" + std::to_string(::geteuid()), "not a folder");
+    TForm1& f = Start();
+    const QString off = QStringLiteral("Защита от сбоев отключена");
+    EXPECT_EQ(f.MemoLog->toPlainText().count(off), 1) << f.MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(f.StatBar->currentMessage().startsWith(off)) << f.StatBar->currentMessage().toStdString();
+    Edit(f, 444);
+    EXPECT_FALSE(f.RecoveryWriter().WriteNow());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.MemoLog->toPlainText().contains(off));
+    EXPECT_TRUE(f.StatBar->currentMessage().startsWith(off));
+}
+
+// A write that fails while the program runs (the folder taken away, a full disk) is said as it
+// happens, once, whichever write met it.
+TEST_F(Recovery, AWriteThatFailsLaterIsSaidOnce) {
+    TForm1& f = Start();
+    const QString off = QStringLiteral("Защита от сбоев отключена");
+    EXPECT_FALSE(f.MemoLog->toPlainText().contains(off));
+    fs::remove_all(recoveryFolder_);
+    WriteFile(recoveryFolder_, "not a folder");
+    WriteFile(recoveryFolder_ + "-" + std::to_string(::geteuid()), "not a folder");
+    Edit(f, 444);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return f.MemoLog->toPlainText().contains(off); }));
+    EXPECT_TRUE(f.StatBar->currentMessage().startsWith(off));
+    EXPECT_EQ(f.MemoLog->toPlainText().count(off), 1);
+    dialogs_->AnswerInput(QStringLiteral("455"));
+    f.LabRP_U->Click();
+    EXPECT_FALSE(f.RecoveryWriter().WriteNow());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.MemoLog->toPlainText().contains(off));
 }
 
 // ---- Broken files ----

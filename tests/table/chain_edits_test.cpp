@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -180,24 +182,36 @@ TEST(FillDown, OneRowTakesTheRowAboveAndTheFirstRowHasNone) {
     EXPECT_EQ(FillDown(before, {0}, {TColumn::Resistance}).After, before);
 }
 
+enum class THeader { None, Skipped, Named };
+
 struct BlockCase {
     const char* name;
     const char* text;
-    bool header;
+    THeader header;
     std::vector<std::vector<const char*>> rows;
 };
 
 const BlockCase kBlockCases[] = {
-    {"HeaderOfWordsSkipped", "R, Ом\tP, Вт\n256\t5,5\n", true, {{"256", "5,5"}}},
-    {"FirstRowOfNumbersKept", "1\t2\n3\t4", false, {{"1", "2"}, {"3", "4"}}},
+    {"HeaderOfOtherWordsSkipped", "Пикет\tОтметка\n256\t5,5\n", THeader::Skipped, {{"256", "5,5"}}},
+    {"HeadingsName", "R, Ом\tP, Вт\n256\t5,5\n", THeader::Named, {{"256", "5,5"}}},
+    {"FirstRowOfNumbersKept", "1\t2\n3\t4", THeader::None, {{"1", "2"}, {"3", "4"}}},
     {"FirstRowOfHowSetWordsKept",
      "введено\nпо длине и диаметру\n",
-     false,
+     THeader::None,
      {{"введено"}, {"по длине и диаметру"}}},
-    {"SingleRowOfTextKeptToBeRefused", "abc", false, {{"abc"}}},
-    {"WindowsLineEnds", "Длина\r\n1,5\r\n2\r\n", true, {{"1,5"}, {"2"}}},
-    {"QuotedCells", "\"R\"\"1\"\"\"\t\"x\"\n\"7\"\t8\n", true, {{"7", "8"}}},
-    {"EmptyCellsKept", "1\t\t3\n", false, {{"1", "", "3"}}},
+    {"SingleRowOfTextKeptToBeRefused", "abc", THeader::None, {{"abc"}}},
+    {"WindowsLineEnds", "Длина\r\n1,5\r\n2\r\n", THeader::Skipped, {{"1,5"}, {"2"}}},
+    {"QuotedCells", "\"R\"\"1\"\"\"\t\"x\"\n\"7\"\t8\n", THeader::Skipped, {{"7", "8"}}},
+    {"QuotedLineBreak", "\"a\nb\"\t1\n", THeader::None, {{"a\nb", "1"}}},
+    {"EmptyCellsKept", "1\t\t3\n", THeader::None, {{"1", "", "3"}}},
+    {"SemicolonsWithoutTabs", "300;введено;2,5\n", THeader::None, {{"300", "введено", "2,5"}}},
+    {"CommaDecimalsAreNoSeparator", "2,5\n3,5\n", THeader::None, {{"2,5"}, {"3,5"}}},
+    {"CsvNamesSplitByCommas",
+     "\xEF\xBB\xBF\"Длина участка, км\",\"Мощность регенератора, Вт\"\r\n2.5,4\r\n",
+     THeader::Named,
+     {{"2.5", "4"}}},
+    {"ResultColumnsNotKept", "Uрег, В\tP, Вт\n300\t5\n", THeader::Named, {{"", "5"}}},
+    {"BlankRowsAtTheEndAreNone", "1\n\n2\n\t\n\n", THeader::None, {{"1"}, {""}, {"2"}}},
 };
 
 class Block : public ::testing::TestWithParam<BlockCase> {
@@ -205,33 +219,122 @@ protected:
     ScopedDecimalSeparator comma_{','};
 };
 
-TEST_P(Block, SplitsRowsAndCellsAndSkipsAHeader) {
+TEST_P(Block, SplitsRowsAndCellsAndReadsAHeader) {
     const BlockCase& c = GetParam();
     const TBlock block = ParseBlock(U(c.text));
-    EXPECT_EQ(block.HeaderSkipped, c.header);
+    EXPECT_EQ(block.HeaderSkipped, c.header == THeader::Skipped);
+    EXPECT_EQ(block.Named, c.header == THeader::Named);
+    EXPECT_EQ(block.RowCount, static_cast<int64_t>(c.rows.size()));
     ASSERT_EQ(block.Rows.size(), c.rows.size());
     for (size_t i = 0; i < c.rows.size(); ++i) {
         ASSERT_EQ(block.Rows[i].size(), c.rows[i].size()) << "row " << i;
         for (size_t j = 0; j < c.rows[i].size(); ++j)
             EXPECT_EQ(block.Rows[i][j], U(c.rows[i][j])) << i << "," << j;
     }
+    // The clipboard's UTF-8 bytes read as its text does.
+    const TBlock bytes = ParseBlock(std::string_view(c.text));
+    EXPECT_EQ(bytes.Rows, block.Rows);
+    EXPECT_EQ(bytes.Named, block.Named);
 }
 INSTANTIATE_TEST_SUITE_P(Blocks, Block, ::testing::ValuesIn(kBlockCases), RowNames());
 
-// Pasted below the chain's end: regenerators are added as "+" adds them (copies of the last one), up
-// to the table's end; what lies beyond is counted, not pasted.
-TEST(Paste, AddsRegeneratorsUpToTheTablesEndAndCountsTheRest) {
+// A block whose first row names columns lands in them from the row given, wherever the column: the
+// lengths, diameters and powers of a survey pasted at the resistance column, by the table's headings
+// and by the CSV's names in either order.
+TEST(Paste, ANamedBlockLandsInTheColumnsItNames) {
+    ScopedDecimalSeparator comma(',');
+    TChainInputs before;
+    before.Regs.resize(1);
+    for (const char* header :
+         {"Длина, км\tДиаметр, мм\tP, Вт\n",
+          "№;Мощность регенератора, Вт;Диаметр жилы, мм;Длина участка, км;Ток участка, мА\n"}) {
+        const bool csv = QString::fromUtf8(header).contains(u';');
+        QString text = U(header);
+        for (int i = 0; i < MaxRegs; ++i) {
+            const QString length = QString::number(1 + i % 7) + U(",5"),
+                          power = U("0,") + QString::number(10 + i % 80);
+            text += csv ? QString::number(i + 1) + u';' + power + U(";1,2;") + length + U(";999\n")
+                        : length + U("\t1,2\t") + power + u'\n';
+        }
+        const TBlock block = ParseBlock(text);
+        ASSERT_TRUE(block.Named) << header;
+        const TTableChange change = PasteBlock(before, block, 0, TColumn::Resistance);
+        ASSERT_FALSE(change.Refusing()) << header;
+        EXPECT_EQ(change.RowsAdded, MaxRegs - 1);
+        EXPECT_EQ(change.Taken, 3 * MaxRegs);
+        ASSERT_EQ(change.After.Regs.size(), static_cast<size_t>(MaxRegs));
+        for (int i = 0; i < MaxRegs; ++i) {
+            const TRegInputs& r = change.After.Regs[static_cast<size_t>(i)];
+            EXPECT_EQ(r.RR_LEN, 1.5 + i % 7) << i;
+            EXPECT_EQ(r.RR_DIA, 1.2) << i;
+            EXPECT_EQ(Bits(r.RL_P), Bits((10 + i % 80) / 100.0)) << i;
+            EXPECT_EQ(r.RR, LineResistance(r.RR_LEN, 1.2)) << i;
+            EXPECT_FALSE(r.RR_ENT) << i;
+        }
+        EXPECT_EQ(block.NotPasted, csv ? QStringList({U("№"), U("Ток участка, мА")}) : QStringList())
+            << header;
+    }
+}
+
+// Whole or nothing: one refused cell, a row beyond the last regenerator a chain can have or a column
+// of no known name, and the paste changes nothing, saying why.
+struct RefusedPasteCase {
+    const char* name;
+    const char* text;
+    int row;
+    int64_t rowsBeyond;
+    int refusedRow; // -1: no cell refused
+    TColumn refusedColumn;
+    const char* fault; // a part of it, or nullptr
+};
+
+const RefusedPasteCase kRefusedPastes[] = {
+    {"OneBadCell", "1\t1,2\n2\tx\n3\t1,2\n", 1, 0, 2, TColumn::Diameter, nullptr},
+    {"ZeroDiameter", "Длина, км\tДиаметр, мм\n1\t1,2\n2\t0\n", 0, 0, 1, TColumn::Length, nullptr},
+    {"RowsBeyondTheLastRegenerator", "1\n2\n3\n4\n5\n6\n", 196, 2, -1, TColumn::Length, nullptr},
+    {"UnknownName", "Длина, км\tДиаметр\n1\t1,2\n", 0, 0, -1, TColumn::Length,
+     "не известны столбцы «Диаметр»"},
+    {"NamedTwice", "Длина, км\tДлина участка, км\n1\t1\n", 0, 0, -1, TColumn::Length, "названы дважды"},
+    {"OnlyResultsNamed", "Uрег, В\tIуч, мА\n1\t1\n", 3, 0, -1, TColumn::Length,
+     "нет столбцов исходных данных, только «Uрег, В», «Iуч, мА»"},
+};
+
+class RefusedPaste : public ::testing::TestWithParam<RefusedPasteCase> {
+protected:
+    ScopedDecimalSeparator comma_{','};
+};
+
+TEST_P(RefusedPaste, ChangesNothing) {
+    const RefusedPasteCase& c = GetParam();
+    TChainInputs before;
+    before.Regs.resize(static_cast<size_t>(std::max(3, c.row)));
+    const TTableChange change = PasteBlock(before, ParseBlock(U(c.text)), c.row, TColumn::Length);
+    EXPECT_TRUE(change.Refusing());
+    EXPECT_EQ(change.After, before);
+    EXPECT_EQ(change.RowsAdded, 0);
+    EXPECT_EQ(change.RowsBeyond, c.rowsBeyond);
+    if (c.refusedRow >= 0) {
+        ASSERT_FALSE(change.Refused.empty());
+        EXPECT_EQ(change.Refused[0].Row, c.refusedRow);
+        EXPECT_EQ(change.Refused[0].Column, c.refusedColumn);
+    }
+    if (c.fault != nullptr) EXPECT_TRUE(change.Fault.contains(U(c.fault))) << change.Fault.toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Pastes, RefusedPaste, ::testing::ValuesIn(kRefusedPastes), RowNames());
+
+// Pasted below the chain's end, within a chain's length: regenerators are added as "+" adds them
+// (copies of the last one).
+TEST(Paste, AddsRegeneratorsAsCopiesOfTheLast) {
     ScopedDecimalSeparator comma(',');
     TChainInputs before;
     before.Regs.resize(195);
     before.Regs.back().RL_P = 9.5;
     before.Regs.back().RR = 77;
     QString text;
-    for (int i = 0; i < 15; ++i) text += QString::number(1000 + i) + u'\n';
+    for (int i = 0; i < 10; ++i) text += QString::number(1000 + i) + u'\n';
     const TTableChange change = PasteBlock(before, ParseBlock(text), 190, TColumn::Resistance);
     ASSERT_EQ(change.After.Regs.size(), static_cast<size_t>(MaxRegs));
     EXPECT_EQ(change.RowsAdded, 5);
-    EXPECT_EQ(change.RowsDropped, 5);
     EXPECT_EQ(change.Taken, 10);
     for (int row = 190; row < MaxRegs; ++row) {
         const TRegInputs& r = change.After.Regs[static_cast<size_t>(row)];
@@ -242,20 +345,50 @@ TEST(Paste, AddsRegeneratorsUpToTheTablesEndAndCountsTheRest) {
 }
 
 // Cells that land on the result columns or beyond the last column, and empty cells, are counted and
-// change nothing; a refused cell does not keep the rest of its row from being taken.
+// change nothing.
 TEST(Paste, CountsCellsItDoesNotTake) {
     ScopedDecimalSeparator comma(',');
     const TChainInputs before = ThreeRegenerators();
     const TTableChange change =
-        PasteBlock(before, ParseBlock(U("6,5\t1\t2\t3\t4\t5\nx\t\t\t\t\t\n")), 0, TColumn::Power);
+        PasteBlock(before, ParseBlock(U("6,5\t1\t2\t3\t4\t5\n\t\t\t\t\t\t7\n")), 0, TColumn::Power);
+    EXPECT_FALSE(change.Refusing());
     EXPECT_EQ(change.After.Regs[0].RL_P, 6.5);
+    EXPECT_EQ(change.After.Regs[1], before.Regs[1]);
     EXPECT_EQ(change.Taken, 1);
     EXPECT_EQ(change.ResultCells, 4);
-    EXPECT_EQ(change.CellsBeyond, 1);
-    EXPECT_EQ(change.EmptyCells, 5);
-    ASSERT_EQ(change.Refused.size(), 1u);
-    EXPECT_EQ(change.Refused[0].Row, 1);
-    EXPECT_EQ(change.After.Regs[1], before.Regs[1]);
+    EXPECT_EQ(change.CellsBeyond, 2);
+    EXPECT_EQ(change.EmptyCells, 6);
+}
+
+// A block of 100,000 rows of 25 cells keeps what can land (200 rows of the table's columns) and
+// counts the rest; its paste is refused at once.
+TEST(Paste, AHugeBlockKeepsWhatCanLandAndCountsTheRest) {
+    ScopedDecimalSeparator comma(',');
+    QString row;
+    for (int j = 0; j < 25; ++j) row += (j == 0 ? U("") : U("\t")) + U("12,5");
+    const int rows = 100'000;
+    const QString text = (row + u'\n').repeated(rows);
+    const TBlock block = ParseBlock(text);
+    EXPECT_EQ(block.RowCount, rows);
+    ASSERT_EQ(block.Rows.size(), static_cast<size_t>(MaxRegs));
+    for (const auto& cells : block.Rows) ASSERT_EQ(cells.size(), static_cast<size_t>(kColumnCount));
+    const TChainInputs before = ThreeRegenerators();
+    const TTableChange change = PasteBlock(before, block, 0, TColumn::Power);
+    EXPECT_EQ(change.RowsBeyond, rows - MaxRegs);
+    EXPECT_EQ(change.After, before);
+}
+
+// One value into several cells: whole or nothing as well.
+TEST(Paste, OneValueIntoCellsIsWholeOrNothing) {
+    ScopedDecimalSeparator comma(',');
+    const TChainInputs before = ThreeRegenerators();
+    const TTableChange refused = PasteIntoCells(before, {{0, TColumn::Power}, {0, TColumn::SetBy}}, U("8"));
+    EXPECT_TRUE(refused.Refusing());
+    EXPECT_EQ(refused.After, before);
+    const TTableChange taken = PasteIntoCells(before, {{0, TColumn::Power}, {2, TColumn::Power}}, U("8"));
+    EXPECT_FALSE(taken.Refusing());
+    EXPECT_EQ(taken.After.Regs[0].RL_P, 8.0);
+    EXPECT_EQ(taken.After.Regs[2].RL_P, 8.0);
 }
 
 // A row copied out of the table (its inputs in the order of the columns) pastes back as it was, for a

@@ -8,10 +8,13 @@
 #include "calc/verdict_words.h"
 #include "controls/contrast.h"
 #include "controls/controls.h"
+#include "output/chain_csv.h"
+#include "output/exported_chain.h"
 #include "table/chain_table_model.h"
 #include "table/chain_table_window.h"
 #include "table/design_worker.h"
 #include "tests/support/dark_palette.h"
+#include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -35,6 +39,8 @@
 
 namespace dp::test {
 namespace {
+
+using dp::test::PrintTo;
 
 QString U(const char* text) {
     return QString::fromUtf8(text);
@@ -138,7 +144,8 @@ TEST_F(ChainTable, PastedBlockOf200RowsStoresEveryValueBitForBitWithTheSchematic
                          U("0,") + QString::number(25 + (i * 13) % 40)});
         block += typed.back()[0] + u'\t' + typed.back()[1] + u'\t' + typed.back()[2] + U("\r\n");
     }
-    SelectCells(0, TColumn::Length, 0, TColumn::Length);
+    // The cursor on the resistance, as the table opens: the block's names decide where it lands.
+    SelectCells(0, TColumn::Resistance, 0, TColumn::Resistance);
     QSignalSpy paintings(form_.get(), &TForm1::ResultsPainted);
     ASSERT_TRUE(RunGuarded([&] { Table().PasteText(block); }));
 
@@ -160,8 +167,14 @@ TEST_F(ChainTable, PastedBlockOf200RowsStoresEveryValueBitForBitWithTheSchematic
     const QStringList summary = Table().SummaryLines();
     for (TLabel* source : {form_->LabRP_I, form_->LabRP_P}) EXPECT_TRUE(summary.contains(source->Caption()));
     EXPECT_TRUE(summary.contains(U("Требуется: ") + form_->LabURP_Calc->Caption()));
-    EXPECT_TRUE(Table().StatusText().contains(U("строка заголовка пропущена")));
+    EXPECT_TRUE(Table().StatusText().contains(U("Вставлено значений: 600; по названиям столбцов")))
+        << Table().StatusText().toStdString();
     EXPECT_TRUE(Table().StatusText().contains(U("добавлено регенераторов: 199")));
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    // The cells it went into are selected.
+    EXPECT_TRUE(View().selectionModel()->isSelected(Model().index(199, static_cast<int>(TColumn::Power))));
+    EXPECT_FALSE(
+        View().selectionModel()->isSelected(Model().index(0, static_cast<int>(TColumn::Resistance))));
 }
 
 TEST_F(ChainTable, UndoOfAPasteIsOneStepByTheTablesKeys) {
@@ -182,22 +195,187 @@ TEST_F(ChainTable, UndoOfAPasteIsOneStepByTheTablesKeys) {
     EXPECT_EQ(Model().rowCount(), 4);
 }
 
-TEST_F(ChainTable, PasteBeyondTheTablesEndAddsUpTo200AndSaysWhatItDropped) {
-    SetChain(Chain(195, 1500));
-    SelectCells(190, TColumn::Power, 190, TColumn::Power);
-    QString block;
-    for (int i = 0; i < 15; ++i) block += U("0,5\n");
+// A paste is whole or nothing, and a refused one says why in a message box that cannot be missed
+// besides the status line: the cells refused (by row and column), or the rows a chain cannot hold.
+struct RefusedPasteRow {
+    const char* name;
+    int regs;
+    int row;
+    TColumn column;
+    const char* block;
+    std::vector<const char*> says; // in the message box
+};
+
+const RefusedPasteRow kRefusedPastes[] = {
+    {"OneBadCell",
+     3,
+     1,
+     TColumn::Length,
+     "Длина, км\tДиаметр, мм\n2\t1,2\n3\tx\n4\t1,2\n5\t1,2\n",
+     {"Вставка не выполнена, ничего не изменено.",
+      "Не приняты ячейки (1):", "R3, «Диаметр, мм» (строка 3 блока): «x» — не число"}},
+    {"BadCellInARowToBeAdded",
+     1,
+     0,
+     TColumn::Resistance,
+     "P, Вт\n1\n2\nx\n",
+     {"R3, «P, Вт» (строка 4 блока): «x» — не число"}},
+    {"RowsBeyondTheChain",
+     195,
+     190,
+     TColumn::Power,
+     "0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n0,5\n",
+     {"В блоке 15 строк: начиная с R191 они пришлись бы на регенераторы до R205, а в цепочке не больше 200 "
+      "регенераторов."}},
+    {"AMillionRows",
+     3,
+     0,
+     TColumn::Power,
+     nullptr,
+     {"В блоке 1000000 строк, а в цепочке не больше 200 регенераторов."}},
+    {"UnknownColumn",
+     3,
+     0,
+     TColumn::Power,
+     "Длина, км\tДиаметр\n1\t1,2\n",
+     {"В первой строке блока не известны столбцы «Диаметр».", "«Длина, км»", "«Длина участка, км»"}},
+};
+
+class RefusedTablePaste : public ChainTable, public ::testing::WithParamInterface<RefusedPasteRow> {};
+
+TEST_P(RefusedTablePaste, ChangesNothingAndSaysWhy) {
+    const RefusedPasteRow& c = GetParam();
+    SetChain(Chain(c.regs, 1500));
+    const TChainInputs before = form_->Inputs();
     const int steps = Steps();
+    SelectCells(c.row, c.column, c.row, c.column);
+    QSignalSpy paintings(form_.get(), &TForm1::ResultsPainted);
+    const QString block = c.block != nullptr ? U(c.block) : U("1\t2\t3\n").repeated(1000000);
     ASSERT_TRUE(RunGuarded([&] { Table().PasteText(block); }));
-    EXPECT_EQ(Steps(), steps + 1);
-    ASSERT_EQ(form_->State.NumRegs, MaxRegs);
-    for (int n = 191; n <= MaxRegs; ++n) EXPECT_EQ(Reg(n).RL_P, 0.5) << n;
+    EXPECT_EQ(form_->Inputs(), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(paintings.count(), 0);
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
-    const QString message = dialogs_->Messages()[0].text;
-    EXPECT_TRUE(message.contains(U("201-205"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(U(": 5 "))) << message.toStdString();
-    EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Information"));
-    EXPECT_TRUE(Table().StatusText().contains(U("не вставлено строк сверх 200 регенераторов: 5")));
+    const TRecordedMessage& box = dialogs_->Messages()[0];
+    EXPECT_EQ(box.caption, U("Расчет ДП"));
+    EXPECT_EQ(box.icon, TMsgIcon::Warning);
+    for (const char* words : c.says) EXPECT_TRUE(box.text.contains(U(words))) << box.text.toStdString();
+    EXPECT_TRUE(Table().StatusText().startsWith(U("Вставка не выполнена, ничего не изменено: ")))
+        << Table().StatusText().toStdString();
+    EXPECT_FALSE(Table().StatusText().contains(U("оставлено ."))) << "a row the chain has not keeps nothing";
+    if (c.block != nullptr && std::string(c.name) == "OneBadCell") {
+        const QString why =
+            Model().index(2, static_cast<int>(TColumn::Diameter)).data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(why.contains(U("«x»"))) << "the cell refused says why";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Pastes, RefusedTablePaste, ::testing::ValuesIn(kRefusedPastes), RowNames());
+
+// The program's own CSV (semicolons, comma decimals, its result and source columns) pasted into the
+// table gives back the regenerators it was written from, wherever the cursor is.
+TEST_F(ChainTable, TheProgramsOwnCsvPastesBackByName) {
+    TChainInputs chain = Chain(5, 900);
+    for (int i = 0; i < 5; ++i) {
+        TRegInputs& r = chain.Regs[static_cast<size_t>(i)];
+        r.RR_LEN = 1.25 * (i + 1);
+        r.RR_DIA = 0.9;
+        r.RR_ENT = i % 2 == 0;
+        r.RR = r.RR_ENT ? 100 + i : LineResistance(r.RR_LEN, r.RR_DIA);
+        r.RL_P = 0.1 + 0.2 * i;
+    }
+    const QString csv = QString::fromStdString(ChainCsv(chain, CalculateChain(chain)));
+    ASSERT_TRUE(csv.contains(u';'));
+    SetChain(Chain(1, 900));
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(csv); }));
+    EXPECT_TRUE(dialogs_->Messages().empty());
+    EXPECT_EQ(form_->Inputs().Regs, chain.Regs);
+    EXPECT_TRUE(Table().StatusText().contains(U("не вставляются (результаты, номер, источник): «№», ")))
+        << Table().StatusText().toStdString();
+}
+
+// What Ctrl+Shift+C copies, Ctrl+V pastes back by its headings into the rows chosen, whether the
+// clipboard hands it over as text or as the UTF-8 bytes a spreadsheet offers.
+TEST_F(ChainTable, ACopyWithHeadingsPastesBackByName) {
+    TChainInputs chain = Chain(4, 900);
+    chain.Regs[0].RL_P = 1.25;
+    chain.Regs[1].RR_LEN = 3.5;
+    chain.Regs[1].RR_ENT = false;
+    chain.Regs[1].RR = LineResistance(3.5, 1.2);
+    SetChain(chain);
+    SelectCells(0, TColumn::SetBy, 1, TColumn::RegVoltage);
+    Activate(&Table());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    for (const bool bytes : {false, true}) {
+        SetChain(chain);
+        if (bytes) {
+            auto* mime = new QMimeData;
+            mime->setData(QStringLiteral("text/plain;charset=utf-8"), copied.toUtf8());
+            QGuiApplication::clipboard()->setMimeData(mime);
+        }
+        SelectCells(2, TColumn::Resistance, 2, TColumn::Resistance);
+        QTest::keyClick(&View(), Qt::Key_V, Qt::ControlModifier);
+        const TChainInputs now = form_->Inputs();
+        EXPECT_EQ(now.Regs[2].RL_P, 1.25) << bytes;
+        EXPECT_EQ(now.Regs[3].RR_LEN, 3.5) << bytes;
+        EXPECT_FALSE(now.Regs[3].RR_ENT) << bytes;
+        EXPECT_EQ(now.Regs[3].RR, LineResistance(3.5, 1.2)) << bytes;
+        EXPECT_EQ(now.Regs[2].RR, 256) << "a resistance it did not copy stays, " << bytes;
+    }
+    EXPECT_TRUE(dialogs_->Messages().empty());
+}
+
+// An input cell copies and edits as the value stored, not as the rounded text it shows: 5.25 W shows
+// rounded to tenths, copies as "5,25", and Enter in its editor keeps 5.25.
+TEST_F(ChainTable, AnInputCopiesAndEditsAsItsStoredValue) {
+    TChainInputs chain = Chain(2, 900);
+    chain.Regs[0].RL_P = 5.25;
+    SetChain(chain);
+    ASSERT_NE(Model().DisplayText(0, TColumn::Power), U("5,25")) << "the cell shows the power rounded";
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    Activate(&Table());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), U("5,25\n"));
+    const int steps = Steps();
+    QTest::keyClick(&View(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), U("5,25"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bits(form_->Inputs().Regs[0].RL_P), Bits(5.25));
+    EXPECT_EQ(Steps(), steps) << "nothing changed";
+}
+
+// One value pasted into a selection of two cells fills both, as into any larger selection.
+TEST_F(ChainTable, OneValuePastedIntoTwoCellsFillsBoth) {
+    SetChain(Chain(3, 900));
+    SelectCells(0, TColumn::Power, 1, TColumn::Power);
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(U("7")); }));
+    EXPECT_EQ(Reg(1).RL_P, 7.0);
+    EXPECT_EQ(Reg(2).RL_P, 7.0);
+    EXPECT_EQ(Reg(3).RL_P, 5.5);
+}
+
+// The status line speaks of the inputs as they are: an undone paste is not reported as done.
+TEST_F(ChainTable, StatusLineFollowsUndo) {
+    SetChain(Chain(3, 900));
+    SelectCells(0, TColumn::Power, 0, TColumn::Power);
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(U("1\n2\n3\n")); }));
+    EXPECT_TRUE(Table().StatusText().startsWith(U("Вставлено значений: 3")));
+    Activate(&Table());
+    View().setFocus();
+    QTest::keyClick(&View(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Table().StatusText(), U("Отменено последнее изменение цепочки."));
+    QTest::keyClick(&View(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Table().StatusText(), U("Повторено отмененное изменение цепочки."));
+    // Undone elsewhere (the main window): the line no longer speaks of inputs that are gone.
+    ASSERT_TRUE(RunGuarded([&] { Table().PasteText(U("4\n")); }));
+    ASSERT_TRUE(RunGuarded([&] { form_->UndoStack()->undo(); }));
+    EXPECT_EQ(Table().StatusText(), QString());
 }
 
 TEST_F(ChainTable, CtrlEnterFillsTheSelectionAndCtrlDFillsDown) {

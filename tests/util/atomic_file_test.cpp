@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <random>
@@ -28,6 +29,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     dp::test::RowNames());
 
 // A link in a folder where others may make entries: whose link it is and whose folder it is decide
-// whether a save follows it, as they decide it for the kernel in a world-writable sticky folder.
+// whether a save follows it, in any folder (the kernel guards only world-writable sticky ones so).
 // The user is root (as in CI); "nobody" (65534) plants links.
 struct SharedFolderLinkCase {
     const char* name;
@@ -180,7 +182,7 @@ class AtomicFileSharedFolder : public AtomicFileTest,
 constexpr uid_t kRoot = 0;
 constexpr uid_t kNobody = 65534;
 
-TEST_P(AtomicFileSharedFolder, FollowsOnlyLinksTheKernelFollows) {
+TEST_P(AtomicFileSharedFolder, FollowsOnlyTheUsersOwnLinksAndThoseOfTheFoldersOwner) {
     if (::geteuid() != kRoot) GTEST_SKIP() << "planting another user's link needs root";
     const SharedFolderLinkCase& c = GetParam();
     const std::string shared = File("shared");
@@ -223,16 +225,181 @@ TEST_P(AtomicFileSharedFolder, FollowsOnlyLinksTheKernelFollows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicFileSharedFolder,
     ::testing::Values(
-        // Refused: another user's link in a world-writable sticky folder that is not theirs either.
+        // Refused: another user's link in a folder that is not theirs either, whatever the folder's mode.
         SharedFolderLinkCase{"StrangersLinkInStickyFolder", 01777, kRoot, kNobody, true, false},
         SharedFolderLinkCase{"StrangersDanglingLinkInStickyFolder", 01777, kRoot, kNobody, false, false},
-        // Followed: the user's own link, the folder owner's link, or a folder the kernel does not guard.
+        SharedFolderLinkCase{"StrangersLinkInWritableFolderWithoutSticky", 0777, kRoot, kNobody, true, false},
+        SharedFolderLinkCase{"StrangersLinkInGroupWritableFolder", 0770, kRoot, kNobody, true, false},
+        SharedFolderLinkCase{"StrangersLinkInAFolderOnlyItsOwnerWrites", 0755, kRoot, kNobody, true, false},
+        // Followed: the user's own link, or the link of the folder's owner.
         SharedFolderLinkCase{"OwnLinkInStickyFolder", 01777, kRoot, kRoot, true, true},
         SharedFolderLinkCase{"OwnDanglingLinkInStickyFolder", 01777, kRoot, kRoot, false, true},
         SharedFolderLinkCase{"FolderOwnersLinkInStickyFolder", 01777, kNobody, kNobody, true, true},
-        SharedFolderLinkCase{"StrangersLinkInStickyFolderOnlyOwnerWrites", 01755, kRoot, kNobody, true, true},
-        SharedFolderLinkCase{"StrangersLinkInWritableFolderWithoutSticky", 0777, kRoot, kNobody, true, true}),
+        SharedFolderLinkCase{"FolderOwnersLinkInWritableFolder", 0777, kNobody, kNobody, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What an ordinary user meets: another user's link in a project folder the group may write (not
+// sticky) leads to a file in the user's home; the user's save there (Ctrl+S) refuses it and the file
+// stays as it was.
+TEST_F(AtomicFileTest, AnOrdinaryUserDoesNotFollowAnotherUsersLinkInAGroupFolder) {
+    if (::geteuid() != kRoot) GTEST_SKIP() << "another user's link and an ordinary user need root";
+    const std::string project = File("project");
+    const std::string own = File("own.jpg");
+    const std::string link = project + "/SCR_1R.jpg";
+    ASSERT_EQ(::mkdir(project.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(project.c_str(), kRoot, kNobody), 0);
+    WriteBytes(own, "the user's own");
+    ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    constexpr uid_t kOtherUser = 1000;
+    ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherUser), 0);
+    const int code = test::RunUnprivileged([&] {
+        int error = 0;
+        if (ReplaceFileAtomically(link, "JPEG", &error)) return 1;
+        return error == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(own), "the user's own");
+}
+
+// A stream is written where it stands, as a command's output is, and never replaced by a file: a
+// descriptor of the process named through /proc or /dev/fd (as /dev/stdout names descriptor 1), a
+// device, a named pipe. What it held before stays, and no file appears beside it. A disk and the other
+// links of /proc are refused.
+struct StreamCase {
+    const char* name;
+    // Makes the target in folder and returns the path to write; *keep: a descriptor to close at the
+    // end; *result (when set) reads what the target received.
+    std::string (*make)(const std::string& folder, int* keep, std::function<std::string()>* result);
+    int error;            // 0: written
+    const char* received; // what *result() gives afterwards
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Descriptor(int fd, const char* through) {
+    return std::string(through) + std::to_string(fd);
+}
+
+const StreamCase kStreams[] = {
+    {"DescriptorOpenedForAppending",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string log = folder + "/log.txt";
+         WriteBytes(log, "OLD\n");
+         *keep = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         *result = [log] { return ReadBytes(log); };
+         return Descriptor(*keep, "/dev/fd/");
+     },
+     0, "OLD\nCSV\n"},
+    {"DescriptorThroughProc",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string log = folder + "/log.txt";
+         WriteBytes(log, "OLD\n");
+         *keep = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         *result = [log] { return ReadBytes(log); };
+         return Descriptor(*keep, "/proc/self/fd/");
+     },
+     0, "OLD\nCSV\n"},
+    {"DescriptorOfADeletedFile",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string gone = folder + "/gone.txt";
+         WriteBytes(gone, "OLD\n");
+         *keep = ::open(gone.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+         ::unlink(gone.c_str());
+         *result = [fd = *keep] {
+             std::string text(64, '\0');
+             const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+             text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+             return text;
+         };
+         return Descriptor(*keep, "/dev/fd/");
+     },
+     0, "OLD\nCSV\n"},
+    {"DescriptorOfAPipe",
+     [](const std::string&, int* keep, std::function<std::string()>* result) {
+         int ends[2];
+         if (::pipe2(ends, O_CLOEXEC) != 0) return std::string();
+         *keep = ends[1];
+         *result = [read = ends[0], write = ends[1]] {
+             ::close(write);
+             std::string text(64, '\0');
+             const ssize_t n = ::read(read, text.data(), text.size());
+             ::close(read);
+             text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+             return text;
+         };
+         return Descriptor(*keep, "/dev/fd/");
+     },
+     0, "CSV\n"},
+    {"DescriptorOpenedForReadingOnly",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string file = folder + "/in.txt";
+         WriteBytes(file, "OLD\n");
+         *keep = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+         *result = [file] { return ReadBytes(file); };
+         return Descriptor(*keep, "/dev/fd/");
+     },
+     EBADF, "OLD\n"},
+    {"DeviceThatSwallowsEverything",
+     [](const std::string&, int*, std::function<std::string()>*) { return std::string("/dev/null"); }, 0, ""},
+    {"NamedPipeWithAReader",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string fifo = folder + "/pipe";
+         ::mkfifo(fifo.c_str(), 0600);
+         *keep = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         *result = [fd = *keep] {
+             std::string text(64, '\0');
+             const ssize_t n = ::read(fd, text.data(), text.size());
+             text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+             return text;
+         };
+         return fifo;
+     },
+     0, "CSV\n"},
+    {"NamedPipeThatNobodyReads",
+     [](const std::string& folder, int*, std::function<std::string()>*) {
+         const std::string fifo = folder + "/pipe";
+         ::mkfifo(fifo.c_str(), 0600);
+         return fifo;
+     },
+     ENXIO, ""},
+    {"Disk",
+     [](const std::string& folder, int*, std::function<std::string()>*) {
+         // A block device node of the test's own (a loop device's numbers): never opened.
+         const std::string disk = folder + "/disk";
+         ::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 0));
+         return disk;
+     },
+     EINVAL, ""},
+    {"AnotherLinkOfProc",
+     [](const std::string&, int*, std::function<std::string()>*) { return std::string("/proc/self/cwd"); },
+     EINVAL, ""},
+};
+
+class AtomicFileStreams : public AtomicFileTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(AtomicFileStreams, AreWrittenWhereTheyStandNeverReplaced) {
+    const StreamCase& c = GetParam();
+    if (std::string(c.name) == "Disk" && ::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    int keep = -1;
+    std::function<std::string()> result;
+    const std::string target = c.make(dir_, &keep, &result);
+    ASSERT_FALSE(target.empty());
+    const std::vector<std::string> before = Names();
+    int error = 0;
+    EXPECT_EQ(CanReplaceFile(target, &error), c.error == 0 || c.error == ENXIO) << std::strerror(error);
+    EXPECT_EQ(ReplaceFileAtomically(target, "CSV\n", &error), c.error == 0) << std::strerror(error);
+    EXPECT_EQ(error, c.error) << std::strerror(error);
+    EXPECT_EQ(Names(), before) << "nothing made or replaced in the folder";
+    if (result) {
+        EXPECT_EQ(result(), c.received);
+    }
+    if (keep >= 0) ::close(keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AtomicFileStreams, ::testing::ValuesIn(kStreams), dp::test::RowNames());
 
 TEST_F(AtomicFileTest, LinkLoopAndMissingFolderFailAndCreateNothing) {
     ASSERT_EQ(::symlink("b.ini", File("a.ini").c_str()), 0);
