@@ -174,6 +174,9 @@ public:
     QString ChainFile() const;
     // The chain files last opened or saved, the latest first (at most eight).
     QStringList RecentChains() const;
+    // The kinds of file "Открыть цепочку…" and "Открыть линию…" offer: chain files and tables of
+    // sections.
+    static QString OpenFileFilter();
     // "Открыть цепочку…": asks for a chain file and opens it.
     void OpenChainClick(QObject* Sender);
     // "Сохранить цепочку как…": asks for a file and saves the chain and its choices there.
@@ -201,8 +204,14 @@ public:
     // Shows the plan window (made when first asked for) for line, named as the user knows it, from
     // file (empty: none); the working chain stays as it is.
     void ShowPlan(const dp::TLine& line, const QString& name, const QString& file);
-    // "Открыть линию…" of the plan window: asks for a line's file and opens it there.
+    // "Открыть линию…" of the plan window: asks for a line's file (a table of sections or a chain file)
+    // and opens it there.
     void OpenLineClick(QObject* Sender);
+    // Opens a table of sections (settings/survey_file.h; its name on disk): up to MaxRegs sections
+    // become the working chain as one undo step, more open the plan window for them as a line. A file
+    // that is not read changes nothing: the message naming the file and the reason is returned, and
+    // shown when show is set.
+    std::optional<QString> OpenSurveyFile(const std::string& path, bool show = true);
     // The plan window, once made.
     dp::TPlanWindow* PlanWindow() const { return planWindow_; }
     // The plan's settings as the settings file keeps them.
@@ -413,7 +422,8 @@ private:
     void RememberChainFile(const std::string& path, const dp::TChainInputs& inFile);
     // Notes a working chain that came from elsewhere than a chain file (origin, the base of its
     // exports' names), holding inputs; the chain file is no longer the working chain's.
-    void RememberChainOrigin(const QString& origin, const QString& exportBase, const dp::TChainInputs& inputs);
+    void RememberChainOrigin(const QString& origin, const QString& exportBase,
+                             const dp::TChainInputs& inputs);
     // The chain file of a drag (its name on disk), when it carries exactly one local file.
     static std::optional<std::string> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over

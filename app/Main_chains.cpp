@@ -8,6 +8,7 @@
 #include "controls/memo.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
+#include "settings/survey_file.h"
 #include "util/file_path.h"
 
 #include <QAction>
@@ -63,6 +64,12 @@ QString ShownFolder(const QString& folder) {
 
 } // namespace
 
+QString TForm1::OpenFileFilter() {
+    return QStringLiteral("Цепочки и таблицы участков (*.%1 *.csv *.tsv *.txt);;Цепочки ДП (*.%1);;"
+                          "Таблицы участков (*.csv *.tsv *.txt);;Все файлы (*)")
+        .arg(QLatin1String(dp::kChainExtension));
+}
+
 QString TForm1::ChainFile() const {
     return FromDisk(chainFile_);
 }
@@ -84,7 +91,7 @@ void TForm1::OpenChainClick(QObject*) {
     const std::optional<QString> path =
         dp::Dialogs().ChooseFileToOpen(this, {.Caption = QStringLiteral("Открыть цепочку"),
                                               .Start = start,
-                                              .Filter = ChainFilter(),
+                                              .Filter = OpenFileFilter(),
                                               .DefaultSuffix = {}});
     if (path) OpenChainFile(*path);
 }
@@ -108,6 +115,9 @@ std::optional<QString> TForm1::OpenChainFile(const QString& path, bool show) {
 std::optional<QString> TForm1::OpenChainFile(const std::string& path, bool show) {
     const std::string absolute = dp::AbsolutePath(path);
     const dp::TChainRead read = dp::ReadChainFile(absolute);
+    // A file that is no chain may be a table of sections, unless it is named as a chain.
+    const bool named = absolute.ends_with(std::string(".") + dp::kChainExtension);
+    if (read.Fault == dp::TChainFault::NotAChain && !named) return OpenSurveyFile(absolute, show);
     if (read.Fault != dp::TChainFault::None) {
         // A recent chain that is gone leaves the list; one that cannot be read now may come back.
         if (read.Fault == dp::TChainFault::Missing && recentChains_)

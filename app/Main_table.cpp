@@ -43,6 +43,8 @@ void TForm1::ChainTableKey(QObject*) {
             .ShowRegenerator = [this](int n) { ScrollToGroup(n); },
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
+            .PlanLine = [this](const dp::TLine& line,
+                               const QString& name) { ShowPlan(line, name, QString()); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
         // Beside the schematic where the screen has room, and never partly off the screen.

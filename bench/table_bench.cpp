@@ -107,6 +107,7 @@ class TQuietDialogs final : public dp::IDialogs {
 public:
     QString InputQuery(const QString&, const QString&, const QString& prefill) override { return prefill; }
     void MessageBox(const QString&, const QString&, dp::TMsgIcon) override { ++messages; }
+    bool Question(const QString&, const QString&, const QString&, const QString&) override { return false; }
     std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseFileToOpen(QWidget*, const dp::TFileDialogRequest&) override { return {}; }
     std::optional<QString> ChooseFileToSave(QWidget*, const dp::TFileDialogRequest&) override { return {}; }

@@ -7,6 +7,7 @@
 // out every edit, fill and paste as a whole new set of inputs and hands it back as one step (one
 // recalculation, one undo step); the main window's painting of the results refreshes the table.
 #include "calc/chain_inputs.h"
+#include "calc/line.h"
 #include "calc/results.h"
 #include "table/chain_edits.h"
 
@@ -44,6 +45,9 @@ struct TChainTableLink {
     // Undo and redo of the inputs; they throw as ChangeInputs does.
     std::function<void()> Undo;
     std::function<void()> Redo;
+    // Opens the feeding plan of a line pasted that holds more regenerators than a chain (none: no
+    // plan is offered).
+    std::function<void(const TLine& line, const QString& name)> PlanLine;
 };
 
 class TChainTableWindow final : public QWidget {
@@ -105,6 +109,9 @@ private:
     void Paste(const TBlock& block);
     // Tells why a paste changed nothing: the message box, the status line and the cells' marks.
     void RefusePaste(const TTableChange& change, const TBlock& block, int top);
+    // A block longer than a chain that reads as a table of sections: its plan, when the user wants it.
+    // True when it was offered.
+    bool OfferPlan(const TBlock& block);
     // The status line says what the last action did to the inputs as they are now; a change made
     // elsewhere (an undo, the schematic) clears it.
     void SetStatus(const QString& text);
@@ -136,6 +143,7 @@ private:
     bool designShown_ = false;          // the design answers shown are those of the inputs shown
     std::optional<TChainInputs> designAsked_;
     std::unique_ptr<TDesignWorker> worker_;
+    std::string pasteSource_; // the text being pasted (UTF-8), while its paste is worked out
 };
 
 } // namespace dp

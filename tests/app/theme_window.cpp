@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         record.Plan = dp::TPlanSettings{.BothWays = both};
         form->ApplySettings(record);
         form->ShowPlan(plan == 200 ? dp::test::SurveyedLine200() : dp::test::RealisticLine(plan, 11),
-                       plan == 200 ? QStringLiteral("Съемка200.csv") : QStringLiteral("Линия%1.csv").arg(plan),
+                       plan == 200 ? QStringLiteral("Съемка200.csv")
+                                   : QStringLiteral("Линия%1.csv").arg(plan),
                        QString());
     }
     if (shot != nullptr) {

@@ -70,7 +70,8 @@ TEST_P(PlanCsv, StartsWithTheChainItsEndsAlongTheLineAndItsVoltage) {
     const QChar field = GetParam().decimal == ',' ? u';' : u',';
     ASSERT_EQ(rows.size(), static_cast<qsizetype>(plan.Chains.size()) + 1);
     EXPECT_EQ(Fields(rows[0], field).mid(0, 4),
-              (QStringList{"№ цепочки", "Первый регенератор", "Последний регенератор", "Наименьшее напряжение ДП, В"}));
+              (QStringList{"№ цепочки", "Первый регенератор", "Последний регенератор",
+                           "Наименьшее напряжение ДП, В"}));
     bool backward = false;
     for (size_t i = 0; i < plan.Chains.size(); ++i) {
         const TPlannedChain& c = plan.Chains[i];
@@ -82,14 +83,16 @@ TEST_P(PlanCsv, StartsWithTheChainItsEndsAlongTheLineAndItsVoltage) {
         EXPECT_LE(fields[1].toInt(), fields[2].toInt()) << "the lower number first, whichever way it is fed";
         // The length in km with the program's separator.
         ASSERT_TRUE(c.Length.has_value());
-        EXPECT_EQ(fields[8].contains(GetParam().decimal == ',' ? u'.' : u','), false) << fields[8].toStdString();
+        EXPECT_EQ(fields[8].contains(GetParam().decimal == ',' ? u'.' : u','), false)
+            << fields[8].toStdString();
         backward |= c.Direction == TFeedDirection::Backward;
     }
     EXPECT_EQ(backward, GetParam().bothWays) << "both ways has chains fed backwards, one way none";
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, PlanCsv,
-                         ::testing::Values(CsvCase{"OneWayComma", false, ','}, CsvCase{"BothWaysComma", true, ','},
+                         ::testing::Values(CsvCase{"OneWayComma", false, ','},
+                                           CsvCase{"BothWaysComma", true, ','},
                                            CsvCase{"OneWayPoint", false, '.'}),
                          RowNames());
 
@@ -117,7 +120,8 @@ class PlanReportText : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(PlanReportText, HoldsTheSettingsTotalsEveryChainAndPageNumbers) {
     const ScopedDecimalSeparator separator(',');
     const TempFolder folder;
-    const TLine line = GetParam().regenerators == 200 ? SurveyedLine200() : RealisticLine(GetParam().regenerators, 5);
+    const TLine line =
+        GetParam().regenerators == 200 ? SurveyedLine200() : RealisticLine(GetParam().regenerators, 5);
     TPlanSettings settings;
     settings.BothWays = GetParam().bothWays;
     const TPlanReport report{.Line = line,
@@ -131,7 +135,8 @@ TEST_P(PlanReportText, HoldsTheSettingsTotalsEveryChainAndPageNumbers) {
     const QString pdf = QString::fromStdString(path);
     const int pages = PdfInfo(pdf, QStringLiteral("Pages")).toInt();
     ASSERT_GE(pages, 1);
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList pageTexts = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_EQ(pageTexts.size(), pages);
     for (int p = 1; p <= pages; ++p)

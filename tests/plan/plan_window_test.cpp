@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Controls, PlanSetting,
     ::testing::Values(
         SettingCase{"Rating75", [](TPlanWindow& w) { w.RatingBox().setCurrentIndex(0); }, {.Is75W = true}},
-        SettingCase{"Choke24", [](TPlanWindow& w) { w.ChokeBox().setCurrentIndex(0); }, {.Choke = TChoke::R24}},
+        SettingCase{
+            "Choke24", [](TPlanWindow& w) { w.ChokeBox().setCurrentIndex(0); }, {.Choke = TChoke::R24}},
         SettingCase{"HighestVoltage",
                     [](TPlanWindow& w) {
                         w.VoltageBox().setFocus();
@@ -215,8 +216,10 @@ TEST_P(OpenPlannedChain, IsOneUndoStepCalculatedWithinEveryLimit) {
     QTest::keyClick(&Window().View(), Qt::Key_Return);
 
     EXPECT_EQ(form_->UndoStack()->count(), steps + 1);
-    EXPECT_EQ(form_->UndoStack()->undoText(),
-              QStringLiteral("План: цепочка %1 (регенераторы %2–%3)").arg(GetParam().chain + 1).arg(c.First).arg(c.Last));
+    EXPECT_EQ(form_->UndoStack()->undoText(), QStringLiteral("План: цепочка %1 (регенераторы %2–%3)")
+                                                  .arg(GetParam().chain + 1)
+                                                  .arg(c.First)
+                                                  .arg(c.Last));
     const TChainInputs inputs = form_->Inputs();
     EXPECT_EQ(inputs, ChainInputsOf(SurveyedLine200(), plan.Settings, c.Direction, c.First, c.Last, c.U_RP));
     EXPECT_EQ(inputs.U_RP, c.U_RP);
@@ -231,8 +234,10 @@ TEST_P(OpenPlannedChain, IsOneUndoStepCalculatedWithinEveryLimit) {
     EXPECT_FALSE(form_->ShownResults()->Verdict->Any());
     EXPECT_FALSE(form_->LabImposs->isVisible());
     for (TLabel* label : {form_->LabRP_U, form_->LabRP_I, form_->LabURP_Calc, form_->LabRP_P})
-        EXPECT_NE(label->Font().Color, TForm1::SchematicColor(kColorRed)) << label->objectName().toStdString();
-    EXPECT_TRUE(form_->windowTitle().contains(QStringLiteral("Съемка200.csv: цепочка %1").arg(GetParam().chain + 1)));
+        EXPECT_NE(label->Font().Color, TForm1::SchematicColor(kColorRed))
+            << label->objectName().toStdString();
+    EXPECT_TRUE(
+        form_->windowTitle().contains(QStringLiteral("Съемка200.csv: цепочка %1").arg(GetParam().chain + 1)));
     // Undone in one step.
     form_->EditUndo(form_.get());
     EXPECT_EQ(form_->UndoStack()->count() - form_->UndoStack()->index(), 1);
@@ -240,13 +245,15 @@ TEST_P(OpenPlannedChain, IsOneUndoStepCalculatedWithinEveryLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, OpenPlannedChain,
                          ::testing::Values(OpenCase{"OneWayThird", false, 2, TFeedDirection::Forward},
-                                           OpenCase{"BothWaysFirstBackward", true, 0, TFeedDirection::Backward}),
+                                           OpenCase{"BothWaysFirstBackward", true, 0,
+                                                    TFeedDirection::Backward}),
                          RowNames());
 
 TEST_F(PlanWindow, StripAndTableSelectTogether) {
     TPlanStripView& strip = Window().Strip();
     const auto [x0, x1] = strip.Span(3);
-    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(static_cast<int>((x0 + x1) / 2), strip.height() / 2));
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>((x0 + x1) / 2), strip.height() / 2));
     EXPECT_EQ(Window().SelectedChain(), 3);
     Window().View().setCurrentIndex(Model().index(5, 0));
     EXPECT_EQ(strip.Selected(), 5);
