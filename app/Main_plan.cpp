@@ -20,14 +20,6 @@
 
 namespace {
 
-// A chain as a line: its sections in order, a length known where the resistance comes from it.
-dp::TLine LineOfChain(const dp::TChainInputs& chain) {
-    dp::TLine line;
-    line.Sections.reserve(chain.Regs.size());
-    for (const dp::TRegInputs& r : chain.Regs) line.Sections.push_back({.Reg = r, .LengthKnown = !r.RR_ENT});
-    return line;
-}
-
 QString FromDisk(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
@@ -91,7 +83,7 @@ void TForm1::PlanKey(QObject*) {
         ShowPlan(*lastLine_, lastLineName_, lastLineFile_);
         return;
     }
-    ShowPlan(LineOfChain(Inputs()), ReportChainName(), ChainFile());
+    ShowPlan(dp::LineOf(Inputs()), ReportChainName(), ChainFile());
 }
 
 void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString& file) {
@@ -144,7 +136,7 @@ void TForm1::OpenLineClick(QObject*) {
     // A chain file is a line of its chain; anything else is read as a table of sections.
     const dp::TChainRead chain = dp::ReadChainFile(absolute);
     if (chain.Fault == dp::TChainFault::None) {
-        ShowPlan(LineOfChain(chain.Chain), name, shown);
+        ShowPlan(dp::LineOf(chain.Chain), name, shown);
         return;
     }
     const dp::TSurveyRead read = dp::ReadSurveyFile(absolute);

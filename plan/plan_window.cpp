@@ -51,8 +51,6 @@ QString Q(const std::string& s) {
 constexpr int kProgressMs = 100;
 // The least share of a search, in thousandths, shown on a bar that fills: below it the bar is busy.
 constexpr int kFirstEstimatePermille = 10;
-// The highest supply voltage the window takes, V.
-constexpr int kMostVoltage = 100'000;
 
 // The chokes the main window offers, in its order.
 constexpr TChoke kChokes[] = {TChoke::R24, TChoke::R16};
@@ -127,7 +125,7 @@ void TPlanWindow::CreateParts() {
     choke_->setAccessibleName(QStringLiteral("Дроссель ДП"));
     labelled(QStringLiteral("&Дроссель:"), choke_);
     voltage_ = new QSpinBox(this);
-    voltage_->setRange(1, kMostVoltage);
+    voltage_->setRange(1, kMostPlanVoltage);
     voltage_->setSuffix(QStringLiteral(" В"));
     voltage_->setKeyboardTracking(false); // a number is taken when typed in full
     voltage_->setAccessibleName(QStringLiteral("Наибольшее напряжение источников"));
@@ -339,7 +337,7 @@ void TPlanWindow::SetSettings(const TPlanSettings& settings) {
     for (int i = 0; i < static_cast<int>(std::size(kChokes)); ++i)
         if (kChokes[i] == settings.Choke) choke = i;
     choke_->setCurrentIndex(choke);
-    voltage_->setValue(std::clamp<int32_t>(settings.HighestVoltage, 1, kMostVoltage));
+    voltage_->setValue(std::clamp<int32_t>(settings.HighestVoltage, 1, kMostPlanVoltage));
     bothWays_->setChecked(settings.BothWays);
     applyingSettings_ = false;
     const TPlanSettings before = settings_;

@@ -27,7 +27,8 @@ void WriteText(const QString& path, const std::string& text) {
 }
 
 // A table of rows sections of the survey's kind: length, diameter and power, comma decimals.
-std::string Table(int rows, const char* header = "Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт") {
+std::string Table(int rows,
+                  const char* header = "Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт") {
     std::string text = std::string(header) + "\r\n";
     for (int k = 0; k < rows; ++k)
         text += std::to_string(2 + k % 3) + ",5;1,2;" + std::to_string(1 + k % 2) + ",5\r\n";
@@ -96,7 +97,8 @@ TEST_F(SurveyFiles, ProgramsOwnCsvReadsBackAndItsExportsProposeNamesOfTheirOwn) 
     dialogs_->AnswerFileToSave(InFolder(QStringLiteral("line30.csv")));
     form_->ExportCsvClick(form_.get());
     ASSERT_TRUE(QFile::exists(InFolder(QStringLiteral("line30.csv"))));
-    ASSERT_TRUE(RunGuarded([&] { form_->ChangeInputs(TChainInputs{.Regs = {TRegInputs{}}}, QStringLiteral("test")); }));
+    ASSERT_TRUE(RunGuarded(
+        [&] { form_->ChangeInputs(TChainInputs{.Regs = {TRegInputs{}}}, QStringLiteral("test")); }));
 
     dialogs_->AnswerFileToOpen(InFolder(QStringLiteral("line30.csv")));
     form_->OpenChainClick(form_.get());
@@ -108,7 +110,8 @@ TEST_F(SurveyFiles, ProgramsOwnCsvReadsBackAndItsExportsProposeNamesOfTheirOwn) 
     form_->ExportCsvClick(form_.get());
     form_->SaveChainAsClick(form_.get());
     ASSERT_EQ(dialogs_->SaveAsRequests().size(), 3u);
-    EXPECT_EQ(QFileInfo(dialogs_->SaveAsRequests()[1].Start).fileName(), QStringLiteral("line30_цепочка.csv"));
+    EXPECT_EQ(QFileInfo(dialogs_->SaveAsRequests()[1].Start).fileName(),
+              QStringLiteral("line30_цепочка.csv"));
     EXPECT_NE(QFileInfo(dialogs_->SaveAsRequests()[2].Start).fileName(), QStringLiteral("line30.csv"));
 }
 
