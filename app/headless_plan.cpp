@@ -37,8 +37,8 @@ std::optional<TLine> ReadLine(const std::string& path, QString* error) {
 
 QString WriteFailure(const std::string& path, int error) {
     return QStringLiteral("не удалось записать файл %1: %2")
-        .arg(ShownFileName(path),
-             QString::fromStdString(SaveFailureReason({.path = {}, .step = TSaveStep::WriteFile, .error = error})));
+        .arg(ShownFileName(path), QString::fromStdString(SaveFailureReason(
+                                      {.path = {}, .step = TSaveStep::WriteFile, .error = error})));
 }
 
 } // namespace
@@ -55,7 +55,8 @@ int WritePlan(const TCommandLine& command, const QString& program) {
     RunShowingProgress([&](TCalcProgress& progress) { plan = PlanFeeding(*line, command.Plan, &progress); },
                        QStringLiteral("идет расчет плана питания"), program);
     if (plan.Outcome != TFeedingPlan::TOutcome::Planned)
-        return HeadlessFail(program, QStringLiteral("плана питания нет: ") + QString::fromStdString(NoPlanText(plan)),
+        return HeadlessFail(program,
+                            QStringLiteral("плана питания нет: ") + QString::fromStdString(NoPlanText(plan)),
                             kNoResultsStatus);
 
     const bool pdf = ShownFileName(command.PlanFile).toLower().endsWith(QStringLiteral(".pdf"));

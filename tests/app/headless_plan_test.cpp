@@ -26,8 +26,8 @@ using dp::test::PrintTo;
 std::string Survey(int n, int bad = 0) {
     std::string text = "Длина участка, км;Диаметр жилы, мм;Мощность регенератора, Вт\r\n";
     for (int k = 1; k <= n; ++k)
-        text += std::to_string(2 + k % 3) + ",5;1,2;" + (k == bad ? std::string("200") : std::to_string(3 + k % 4) + ",5") +
-                "\r\n";
+        text += std::to_string(2 + k % 3) + ",5;1,2;" +
+                (k == bad ? std::string("200") : std::to_string(3 + k % 4) + ",5") + "\r\n";
     return text;
 }
 
@@ -36,7 +36,7 @@ struct PlanCase {
     std::string line; // the line's file, line.csv
     std::vector<const char*> args;
     int status;
-    const char* error;   // a piece of standard error; "" for an empty one
+    const char* error;                // a piece of standard error; "" for an empty one
     std::vector<std::string> written; // the files that must exist afterwards; no other may
 };
 
@@ -82,17 +82,45 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, HeadlessPlan,
     ::testing::Values(
         PlanCase{"Report", Survey(600), {"--plan", "plan.pdf", "line.csv"}, 0, "", {"plan.pdf"}},
-        PlanCase{"TableBothWays", Survey(600), {"--plan=plan.csv", "--both-ways", "line.csv"}, 0, "", {"plan.csv"}},
+        PlanCase{"TableBothWays",
+                 Survey(600),
+                 {"--plan=plan.csv", "--both-ways", "line.csv"},
+                 0,
+                 "",
+                 {"plan.csv"}},
         PlanCase{"NoPlan", Survey(300, 8), {"--plan", "plan.pdf", "line.csv"}, 1, "R8 не питает ни один", {}},
         PlanCase{"NotPdfOrCsv", Survey(300), {"--plan", "plan.txt", "line.csv"}, 2, ".pdf или .csv", {}},
-        PlanCase{"BadVoltage", Survey(300), {"--plan", "plan.pdf", "--max-voltage", "0", "line.csv"}, 2, "от 1 до", {}},
-        PlanCase{"BadRating", Survey(300), {"--plan", "plan.pdf", "--rating", "100", "line.csv"}, 2, "75 или 150", {}},
-        PlanCase{"BadChoke", Survey(300), {"--plan", "plan.pdf", "--choke=6", "line.csv"}, 2, "24 или 16", {}},
-        PlanCase{"SettingWithoutPlan", Survey(300), {"--csv", "t.csv", "--both-ways", "line.csv"}, 2, "только вместе с --plan", {}},
+        PlanCase{"BadVoltage",
+                 Survey(300),
+                 {"--plan", "plan.pdf", "--max-voltage", "0", "line.csv"},
+                 2,
+                 "от 1 до",
+                 {}},
+        PlanCase{"BadRating",
+                 Survey(300),
+                 {"--plan", "plan.pdf", "--rating", "100", "line.csv"},
+                 2,
+                 "75 или 150",
+                 {}},
+        PlanCase{
+            "BadChoke", Survey(300), {"--plan", "plan.pdf", "--choke=6", "line.csv"}, 2, "24 или 16", {}},
+        PlanCase{"SettingWithoutPlan",
+                 Survey(300),
+                 {"--csv", "t.csv", "--both-ways", "line.csv"},
+                 2,
+                 "только вместе с --plan",
+                 {}},
         PlanCase{"NoLine", Survey(300), {"--plan", {"plan.pdf"}}, 2, "нужен файл линии", {}},
-        PlanCase{"NoColumns", "Пикет;Примечание\r\n1;ок\r\n", {"--plan", "plan.pdf", "line.csv"}, 2, "Пикет", {}},
-        PlanCase{"SurveyAsChain", Survey(150), {"--csv", "t.csv", "--report", "r.pdf", "line.csv"}, 0, "", {"t.csv", "r.pdf"}},
-        PlanCase{"SurveyLongerThanAChain", Survey(201), {"--csv", "t.csv", "line.csv"}, 2, "201 регенератор", {}}),
+        PlanCase{
+            "NoColumns", "Пикет;Примечание\r\n1;ок\r\n", {"--plan", "plan.pdf", "line.csv"}, 2, "Пикет", {}},
+        PlanCase{"SurveyAsChain",
+                 Survey(150),
+                 {"--csv", "t.csv", "--report", "r.pdf", "line.csv"},
+                 0,
+                 "",
+                 {"t.csv", "r.pdf"}},
+        PlanCase{
+            "SurveyLongerThanAChain", Survey(201), {"--csv", "t.csv", "line.csv"}, 2, "201 регенератор", {}}),
     RowNames());
 
 // The plan's table holds the plan the window finds, chain by chain.
@@ -106,8 +134,8 @@ TEST(HeadlessPlanFiles, TableStartsWithEachChainItsEndsAndItsVoltage) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(folder.File("config")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QString::fromStdString(folder.Path()));
-    p.start(QStringLiteral(DP_PROGRAM_PATH), {QStringLiteral("--plan"), QStringLiteral("plan.csv"), QStringLiteral("--both-ways"),
-                                               QStringLiteral("line.csv")});
+    p.start(QStringLiteral(DP_PROGRAM_PATH), {QStringLiteral("--plan"), QStringLiteral("plan.csv"),
+                                              QStringLiteral("--both-ways"), QStringLiteral("line.csv")});
     ASSERT_TRUE(p.waitForFinished(300000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
