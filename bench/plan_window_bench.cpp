@@ -60,7 +60,10 @@ void BM_OpenPlanWindowToPlan10000(benchmark::State& state) {
     state.counters["chains"] = static_cast<double>(plan.Chains.size());
     dp::SetPlanRunner({});
 }
-BENCHMARK(BM_OpenPlanWindowToPlan10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenPlanWindowToPlan10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

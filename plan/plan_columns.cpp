@@ -15,6 +15,7 @@ QString Q(const std::string& s) {
 struct TColumnWords {
     const char* Heading;
     const char* Words;
+    const char* Bare = nullptr; // the heading over bare figures, where it names a unit
 };
 
 constexpr TColumnWords kColumns[kPlanColumnCount] = {
@@ -23,11 +24,12 @@ constexpr TColumnWords kColumns[kPlanColumnCount] = {
     {"Питает", "В какую сторону источник питает цепочку"},
     {"Регенераторы", "Регенераторы цепочки, номера вдоль линии"},
     {"Число", "Число регенераторов в цепочке"},
-    {"Длина", "Длина цепочки"},
-    {"Потребление", "Мощность, которую потребляют все регенераторы цепочки"},
-    {"Uдп", "Наименьшее напряжение ДП, при котором источник питает цепочку"},
-    {"Ток источника", "Ток источника при этом напряжении, из 210 мА"},
-    {"Мощность источника", "Мощность источника при этом напряжении, из номинальной"},
+    {"Длина", "Длина цепочки", "Длина, км"},
+    {"Потребление", "Мощность, которую потребляют все регенераторы цепочки", "Потребление, Вт"},
+    {"Uдп", "Наименьшее напряжение ДП, при котором источник питает цепочку", "Uдп, В"},
+    {"Ток источника", "Ток источника при этом напряжении, из 210 мА", "Ток источника, мА (из 210)"},
+    {"Мощность источника", "Мощность источника при этом напряжении, из номинальной",
+     "Мощность источника, Вт (из номинальной)"},
 };
 
 QString Range(int first, int last, const QString& dash) {
@@ -36,16 +38,35 @@ QString Range(int first, int last, const QString& dash) {
 
 } // namespace
 
-QString PlanColumnHeading(TPlanColumn column) {
-    return QString::fromUtf8(kColumns[static_cast<int>(column)].Heading);
+QString PlanColumnHeading(TPlanColumn column, TPlanFigures figures) {
+    const TColumnWords& c = kColumns[static_cast<int>(column)];
+    return QString::fromUtf8(figures == TPlanFigures::Bare && c.Bare != nullptr ? c.Bare : c.Heading);
 }
 
 QString PlanColumnWords(TPlanColumn column) {
     return QString::fromUtf8(kColumns[static_cast<int>(column)].Words);
 }
 
-QString PlanCellText(const TFeedingPlan& plan, int number, TPlanColumn column, int regenerators) {
+QString PlanCellText(const TFeedingPlan& plan, int number, TPlanColumn column, int regenerators,
+                     TPlanFigures figures) {
     const TPlannedChain& c = plan.Chains.at(static_cast<size_t>(number - 1));
+    if (figures == TPlanFigures::Bare) {
+        switch (column) {
+        case TPlanColumn::Length:
+            return c.Length ? Q(RoundedNumber(*c.Length, 1)) : QStringLiteral("—");
+        case TPlanColumn::Power:
+            return Q(RoundedNumber(c.TotalPower, 1));
+        case TPlanColumn::Voltage:
+            return QString::number(c.U_RP);
+        case TPlanColumn::Current:
+            return Q(RoundedNumber(c.Verdict.SupplyCurrent * 1000.0, 1));
+        case TPlanColumn::SourcePower:
+            return QString::number(c.Verdict.SupplyPower) + QStringLiteral(" из ") +
+                   QString::number(PowerLimit(plan.Settings.Is75W));
+        default:
+            break;
+        }
+    }
     switch (column) {
     case TPlanColumn::Number:
         return QString::number(number);

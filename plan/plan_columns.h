@@ -21,12 +21,17 @@ enum class TPlanColumn {
 };
 inline constexpr int kPlanColumnCount = static_cast<int>(TPlanColumn::SourcePower) + 1;
 
+// How a table shows its figures: each with its unit ("62,5 км", "128,2 мА из 210"), as the window does,
+// or bare under a heading that names the unit ("Длина, км": "62,5"), as the printed report does.
+enum class TPlanFigures { WithUnits, Bare };
+
 // A column's heading, and its full words for screen readers and tooltips.
-QString PlanColumnHeading(TPlanColumn column);
+QString PlanColumnHeading(TPlanColumn column, TPlanFigures figures = TPlanFigures::WithUnits);
 QString PlanColumnWords(TPlanColumn column);
 
 // What the cell of chain number (1-based) of plan shows, with units and the decimal separator.
-QString PlanCellText(const TFeedingPlan& plan, int number, TPlanColumn column, int regenerators);
+QString PlanCellText(const TFeedingPlan& plan, int number, TPlanColumn column, int regenerators,
+                     TPlanFigures figures = TPlanFigures::WithUnits);
 
 // Whether the column says anything in this plan: the direction only where points feed both ways.
 bool PlanColumnShown(const TFeedingPlan& plan, TPlanColumn column);

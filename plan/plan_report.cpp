@@ -103,7 +103,7 @@ void Chains(TFlow& flow, TCanvas& m, const TPlanReport& r) {
         shown.push_back(column);
         const bool words = column == TPlanColumn::Point || column == TPlanColumn::Direction ||
                            column == TPlanColumn::Regenerators;
-        columns.push_back({PlanColumnHeading(column), kShares[k],
+        columns.push_back({PlanColumnHeading(column, TPlanFigures::Bare), kShares[k],
                            column == TPlanColumn::Number ? Qt::AlignHCenter
                            : words                       ? Qt::AlignLeft
                                                          : Qt::AlignRight});
@@ -114,7 +114,8 @@ void Chains(TFlow& flow, TCanvas& m, const TPlanReport& r) {
     std::vector<std::vector<QString>> rows;
     for (int n = 1; n <= static_cast<int>(r.Plan.Chains.size()); ++n) {
         std::vector<QString> cells;
-        for (const TPlanColumn c : shown) cells.push_back(PlanCellText(r.Plan, n, c, regenerators));
+        for (const TPlanColumn c : shown)
+            cells.push_back(PlanCellText(r.Plan, n, c, regenerators, TPlanFigures::Bare));
         rows.push_back(std::move(cells));
     }
     Table(flow, m, Q("Цепочки"), columns, rows);

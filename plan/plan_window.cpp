@@ -106,36 +106,36 @@ void TPlanWindow::CreateParts() {
     lineLabel_->setFont(bold);
     layout->addWidget(lineLabel_);
 
-    // The settings, each with a letter of its own.
-    auto* settings = new QHBoxLayout();
-    const auto labelled = [&](const QString& text, QWidget* field) {
+    // The settings, each with a letter of its own, in two rows so that the window fits a small screen.
+    auto* settings = new QGridLayout();
+    const auto labelled = [&](int row, int column, const QString& text, QWidget* field) {
         auto* label = new QLabel(text, this);
         label->setBuddy(field);
-        settings->addWidget(label);
-        settings->addWidget(field);
-        settings->addSpacing(12);
+        settings->addWidget(label, row, column);
+        settings->addWidget(field, row, column + 1, Qt::AlignLeft);
     };
     rating_ = new QComboBox(this);
     rating_->addItem(QStringLiteral("75 Вт"));
     rating_->addItem(QStringLiteral("150 Вт"));
     rating_->setAccessibleName(QStringLiteral("Мощность источников"));
-    labelled(QStringLiteral("&Мощность источников:"), rating_);
+    labelled(0, 0, QStringLiteral("&Мощность источников:"), rating_);
     choke_ = new QComboBox(this);
     for (const TChoke c : kChokes) choke_->addItem(Q(ChokeName(c)));
     choke_->setAccessibleName(QStringLiteral("Дроссель ДП"));
-    labelled(QStringLiteral("&Дроссель:"), choke_);
+    labelled(0, 3, QStringLiteral("&Дроссель:"), choke_);
     voltage_ = new QSpinBox(this);
     voltage_->setRange(1, kMostPlanVoltage);
     voltage_->setSuffix(QStringLiteral(" В"));
     voltage_->setKeyboardTracking(false); // a number is taken when typed in full
     voltage_->setAccessibleName(QStringLiteral("Наибольшее напряжение источников"));
-    labelled(QStringLiteral("&Наибольшее напряжение:"), voltage_);
+    labelled(1, 0, QStringLiteral("&Наибольшее напряжение:"), voltage_);
     bothWays_ = new QCheckBox(QStringLiteral("Пункт питает в &обе стороны"), this);
     bothWays_->setAccessibleDescription(
         QStringLiteral("Каждый пункт питания держит два источника: для цепочки "
                        "до него и для цепочки после него"));
-    settings->addWidget(bothWays_);
-    settings->addStretch(1);
+    settings->addWidget(bothWays_, 1, 3, 1, 2);
+    settings->setColumnMinimumWidth(2, 16);
+    settings->setColumnStretch(5, 1);
     layout->addLayout(settings);
     connect(rating_, &QComboBox::currentIndexChanged, this, [this] { SettingsEdited(); });
     connect(choke_, &QComboBox::currentIndexChanged, this, [this] { SettingsEdited(); });

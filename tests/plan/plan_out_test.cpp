@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace dp::test {
@@ -144,11 +145,15 @@ TEST_P(PlanReportText, HoldsTheSettingsTotalsEveryChainAndPageNumbers) {
     EXPECT_TRUE(text.contains(QStringLiteral("2000 В")));
     EXPECT_TRUE(text.contains(QStringLiteral("Источников: %1").arg(report.Plan.Sources)) ||
                 text.contains(QStringLiteral("источников: %1").arg(report.Plan.Sources)));
+    // Each chain's row: its regenerators and, further on the same line, its voltage.
+    const QStringList lines = text.split(u'\n');
     for (const TPlannedChain& c : report.Plan.Chains) {
-        const QString range = QStringLiteral("R%1–R%2").arg(c.First).arg(c.Last);
-        EXPECT_TRUE(text.contains(range + QStringLiteral(" ")) || text.contains(range + u'\n'))
-            << range.toStdString();
-        EXPECT_TRUE(text.contains(QString::number(c.U_RP) + QStringLiteral(" В"))) << c.U_RP;
+        const QString range = QStringLiteral("R%1–R%2 ").arg(c.First).arg(c.Last);
+        const auto row =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(range); });
+        ASSERT_NE(row, lines.end()) << range.toStdString();
+        EXPECT_TRUE(row->mid(row->indexOf(range)).contains(QStringLiteral(" %1 ").arg(c.U_RP)))
+            << row->toStdString();
     }
     EXPECT_FALSE(PdfInfo(pdf, QStringLiteral("Title")).isEmpty());
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {pdf});
