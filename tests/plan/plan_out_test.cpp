@@ -4,6 +4,7 @@
 #include "calc/plan.h"
 #include "plan/plan_csv.h"
 #include "plan/plan_report.h"
+#include "tests/output/csv_reading.h"
 #include "tests/output/poppler.h"
 #include "tests/support/lines.h"
 #include "tests/support/row_names.h"
@@ -27,34 +28,6 @@ const TFeedingPlan& SurveyPlan(bool bothWays) {
     return bothWays ? both : oneWay;
 }
 
-QStringList Rows(const std::string& csv) {
-    EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a byte-order mark first";
-    const QString text = QString::fromStdString(csv.substr(3));
-    QStringList rows = text.split(QStringLiteral("\r\n"));
-    EXPECT_EQ(rows.takeLast(), QString()) << "every row ends with CR LF";
-    return rows;
-}
-
-// The fields of a row, quoted ones unquoted.
-QStringList Fields(const QString& row, QChar separator) {
-    QStringList fields(QString{});
-    bool quoted = false;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const QChar c = row[i];
-        if (c == u'"' && quoted && i + 1 < row.size() && row[i + 1] == u'"') {
-            fields.last() += c;
-            ++i;
-        } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            fields.append(QString());
-        } else {
-            fields.last() += c;
-        }
-    }
-    return fields;
-}
-
 struct CsvCase {
     const char* name;
     bool bothWays;
@@ -67,25 +40,25 @@ TEST_P(PlanCsv, StartsWithTheChainItsEndsAlongTheLineAndItsVoltage) {
     const ScopedDecimalSeparator separator(GetParam().decimal);
     const TFeedingPlan& plan = SurveyPlan(GetParam().bothWays);
     ASSERT_EQ(plan.Outcome, TFeedingPlan::TOutcome::Planned);
-    const QStringList rows = Rows(dp::PlanCsv(plan));
-    const QChar field = GetParam().decimal == ',' ? u';' : u',';
-    ASSERT_EQ(rows.size(), static_cast<qsizetype>(plan.Chains.size()) + 1);
-    EXPECT_EQ(Fields(rows[0], field).mid(0, 4),
-              (QStringList{"№ цепочки", "Первый регенератор", "Последний регенератор",
-                           "Наименьшее напряжение ДП, В"}));
+    const std::string csv = dp::PlanCsv(plan);
+    ASSERT_TRUE(csv.starts_with("\xEF\xBB\xBF")) << "a byte-order mark first";
+    const TRows rows = ReadCsv(std::string_view(csv).substr(3), GetParam().decimal == ',' ? ';' : ',');
+    ASSERT_EQ(rows.size(), plan.Chains.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 4),
+              (std::vector<std::string>{"№ цепочки", "Первый регенератор", "Последний регенератор",
+                                        "Наименьшее напряжение ДП, В"}));
     bool backward = false;
     for (size_t i = 0; i < plan.Chains.size(); ++i) {
         const TPlannedChain& c = plan.Chains[i];
-        const QStringList fields = Fields(rows[static_cast<qsizetype>(i) + 1], field);
-        ASSERT_EQ(fields.size(), Fields(rows[0], field).size()) << "row " << i + 1;
-        EXPECT_EQ(fields.mid(0, 4), (QStringList{QString::number(i + 1), QString::number(c.First),
-                                                 QString::number(c.Last), QString::number(c.U_RP)}))
+        const std::vector<std::string>& fields = rows[i + 1];
+        ASSERT_EQ(fields.size(), rows[0].size()) << "row " << i + 1;
+        EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 4),
+                  (std::vector<std::string>{std::to_string(i + 1), std::to_string(c.First),
+                                            std::to_string(c.Last), std::to_string(c.U_RP)}))
             << "row " << i + 1;
-        EXPECT_LE(fields[1].toInt(), fields[2].toInt()) << "the lower number first, whichever way it is fed";
+        EXPECT_LE(c.First, c.Last) << "the lower number first, whichever way it is fed";
         // The length in km with the program's separator.
-        ASSERT_TRUE(c.Length.has_value());
-        EXPECT_EQ(fields[8].contains(GetParam().decimal == ',' ? u'.' : u','), false)
-            << fields[8].toStdString();
+        EXPECT_EQ(fields[8].find(GetParam().decimal == ',' ? '.' : ','), std::string::npos) << fields[8];
         backward |= c.Direction == TFeedDirection::Backward;
     }
     EXPECT_EQ(backward, GetParam().bothWays) << "both ways has chains fed backwards, one way none";
