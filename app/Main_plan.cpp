@@ -90,9 +90,10 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
     if (planWindow_ == nullptr) {
         dp::TPlanWindowLink link{
             .OpenChain =
-                [this](const dp::TChainInputs& inputs, const QString& stepText, const QString& origin) {
-                    // The step first: a fault of its calculation is thrown after the painting.
-                    RememberChainOrigin(origin, QString(), inputs);
+                [this](const dp::TChainInputs& inputs, const QString& stepText, const QString& origin,
+                       const QString& exportBase) {
+                    // A fault of the step's calculation is thrown after the painting, the caption set.
+                    RememberChainOrigin(origin, exportBase, inputs);
                     struct TCaption {
                         TForm1* Form;
                         ~TCaption() { Form->UpdateCaption(); }

@@ -527,10 +527,15 @@ void TPlanWindow::OpenChain(int index) {
                            PlanCellText(*plan_, index + 1, TPlanColumn::Regenerators,
                                         static_cast<int>(planLine_->Sections.size())) +
                            u')';
-    link_.OpenChain(inputs, OpenChainStepText(c, index + 1), origin);
+    link_.OpenChain(inputs, OpenChainStepText(c, index + 1), origin,
+                    LineBaseName() + QStringLiteral("_цепочка") + QString::number(index + 1));
 }
 
 // ---- Out ----
+
+QString TPlanWindow::LineBaseName() const {
+    return file_.isEmpty() ? name_ : QFileInfo(file_).completeBaseName();
+}
 
 const TFeedingPlan* TPlanWindow::PlanToExport() {
     QString why;

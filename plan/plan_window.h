@@ -39,9 +39,12 @@ struct TStripLine;
 // What the plan window needs of the main window.
 struct TPlanWindowLink {
     // Makes inputs the working chain as one undo step called stepText, recalculated and painted, and
-    // notes that it came from origin ("линия30.csv: цепочка 3 (R51–R75)"). Throws EMathError after the
-    // painting when the calculation faulted.
-    std::function<void(const TChainInputs& inputs, const QString& stepText, const QString& origin)> OpenChain;
+    // notes that it came from origin ("линия30.csv: цепочка 3 (R51–R75)"), its exports to be named
+    // after exportBase ("линия30_цепочка3"). Throws EMathError after the painting when the calculation
+    // faulted.
+    std::function<void(const TChainInputs& inputs, const QString& stepText, const QString& origin,
+                       const QString& exportBase)>
+        OpenChain;
     // The plan's settings were changed in the window (to be kept in the settings file).
     std::function<void(const TPlanSettings& settings)> SettingsChanged;
     // "Открыть линию…": asks for a file and opens it.
@@ -121,6 +124,8 @@ private:
     void ShowProgress();
     void SettingsEdited();
     void ApplyColors();
+    // The line's name without a suffix, the start of the names of what goes out of the window.
+    QString LineBaseName() const;
     // Asks where an export goes, proposing the line's name with "_план" and the suffix.
     std::optional<QString> AskExportFile(const QString& caption, const QString& filter,
                                          const QString& suffix);

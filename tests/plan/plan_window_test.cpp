@@ -238,6 +238,7 @@ TEST_P(OpenPlannedChain, IsOneUndoStepCalculatedWithinEveryLimit) {
             << label->objectName().toStdString();
     EXPECT_TRUE(
         form_->windowTitle().contains(QStringLiteral("Съемка200.csv: цепочка %1").arg(GetParam().chain + 1)));
+    EXPECT_EQ(form_->ExportBaseName(), QStringLiteral("Съемка200_цепочка%1").arg(GetParam().chain + 1));
     // Undone in one step.
     form_->EditUndo(form_.get());
     EXPECT_EQ(form_->UndoStack()->count() - form_->UndoStack()->index(), 1);
