@@ -664,23 +664,16 @@ void TChainTableWindow::PasteClipboard() {
     const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
     if (mime != nullptr && mime->hasFormat(utf8)) {
         const QByteArray bytes = mime->data(utf8);
-        pasteSource_.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-        const struct TForget {
-            std::string& Source;
-            ~TForget() { Source = std::string(); }
-        } forget{pasteSource_};
-        Paste(ParseBlock(std::string_view(pasteSource_)));
+        const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const TPasteSource source(*this, text, {});
+        Paste(ParseBlock(text));
         return;
     }
     PasteText(QGuiApplication::clipboard()->text());
 }
 
 void TChainTableWindow::PasteText(const QString& text) {
-    pasteSource_ = text.toStdString();
-    const struct TForget {
-        std::string& Source;
-        ~TForget() { Source = std::string(); }
-    } forget{pasteSource_};
+    const TPasteSource source(*this, {}, text);
     Paste(ParseBlock(QStringView(text)));
 }
 
@@ -779,8 +772,9 @@ void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& bl
 }
 
 bool TChainTableWindow::OfferPlan(const TBlock& block) {
-    if (!link_.PlanLine || pasteSource_.empty()) return false;
-    const TSurveyRead read = ReadSurveyText(pasteSource_);
+    if (!link_.PlanLine || (pasteBytes_.empty() && pasteText_.isEmpty())) return false;
+    const TSurveyRead read =
+        pasteBytes_.empty() ? ReadSurveyText(pasteText_.toUtf8().toStdString()) : ReadSurveyText(pasteBytes_);
     if (read.Fault != TSurveyFault::None || read.Survey.Line.Sections.size() <= static_cast<size_t>(MaxRegs))
         return false;
     const int count = static_cast<int>(read.Survey.Line.Sections.size());

@@ -12,11 +12,13 @@
 #include "table/chain_edits.h"
 
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -143,7 +145,22 @@ private:
     bool designShown_ = false;          // the design answers shown are those of the inputs shown
     std::optional<TChainInputs> designAsked_;
     std::unique_ptr<TDesignWorker> worker_;
-    std::string pasteSource_; // the text being pasted (UTF-8), while its paste is worked out
+    // The text being pasted, while its paste is worked out: its UTF-8 bytes or its characters.
+    std::string_view pasteBytes_;
+    QStringView pasteText_;
+    struct TPasteSource {
+        TPasteSource(TChainTableWindow& w, std::string_view bytes, QStringView text) : Window(w) {
+            Window.pasteBytes_ = bytes;
+            Window.pasteText_ = text;
+        }
+        ~TPasteSource() {
+            Window.pasteBytes_ = {};
+            Window.pasteText_ = {};
+        }
+        TPasteSource(const TPasteSource&) = delete;
+        TPasteSource& operator=(const TPasteSource&) = delete;
+        TChainTableWindow& Window;
+    };
 };
 
 } // namespace dp
