@@ -2,6 +2,7 @@
 #include "calc/chain_bounds.h"
 
 #include "calc/chain_step.h"
+#include "calc/slow_arithmetic.h"
 #include "util/math_errors.h"
 
 #include <algorithm>
@@ -47,10 +48,19 @@ double ProductError(double a) {
 inline TBounds Out(double lo, double hi) {
     return {lo - std::fabs(lo) * 0x1p-50 - kTiny, hi + std::fabs(hi) * 0x1p-50 + kTiny};
 }
+// An operand that is exactly zero (a regenerator that draws nothing, a section of no resistance) gives
+// an exact result: no rounding to cover, and no bounds near the underflow range, where the processor's
+// arithmetic is many times slower.
+inline bool IsZero(const TBounds& a) {
+    return a.Lo == 0.0 && a.Hi == 0.0;
+}
 inline TBounds Add(const TBounds& a, const TBounds& b) {
+    if (IsZero(b)) return a;
+    if (IsZero(a)) return b;
     return Out(a.Lo + b.Lo, a.Hi + b.Hi);
 }
 inline TBounds Scale(double c, const TBounds& a) { // c >= 0
+    if (c == 0.0 || IsZero(a)) return {};
     return Out(c * a.Lo, c * a.Hi);
 }
 inline TBounds Negate(const TBounds& a) {
@@ -58,10 +68,12 @@ inline TBounds Negate(const TBounds& a) {
 }
 // a * b for b >= 0 (b.Lo >= 0).
 inline TBounds MultiplyByNonNegative(const TBounds& a, const TBounds& b) {
+    if (IsZero(a) || IsZero(b)) return {};
     return Out(a.Lo >= 0.0 ? a.Lo * b.Lo : a.Lo * b.Hi, a.Hi >= 0.0 ? a.Hi * b.Hi : a.Hi * b.Lo);
 }
 // power / v for power >= 0 and v above zero.
 inline TBounds Quotient(double power, const TBounds& v) {
+    if (power == 0.0) return {};
     return Out(power / v.Hi, power / v.Lo);
 }
 // 1 / v^2 for v above zero.
@@ -92,10 +104,11 @@ TBounds MeanValueRange(const TBounds& atLo, const TBounds& atHi, const TBounds& 
         const double t = (atHi.Lo - slope.Hi * w - atLo.Lo) / (slope.Lo - slope.Hi);
         if (t > 0.0 && t < w) lo = std::min(lo, lower(t));
     }
-    // The few roundings above, each within kUnit of the magnitudes involved.
+    // The few roundings above, each within kUnit of the magnitudes involved, or within the least normal
+    // double where it is flushed to zero.
     const double size = std::fabs(atLo.Lo) + std::fabs(atLo.Hi) + std::fabs(atHi.Lo) + std::fabs(atHi.Hi) +
                         (std::fabs(slope.Lo) + std::fabs(slope.Hi)) * w;
-    return {lo - size * kSlack - kTiny, hi + size * kSlack + kTiny};
+    return {lo - size * kSlack - 8 * kTiny, hi + size * kSlack + 8 * kTiny};
 }
 
 // The exact value of a non-negative quantity whose computed value is within relative error of it.
@@ -119,6 +132,10 @@ TChainBounds::TChainBounds(TCalcState& scratch) : scratch_(scratch), n_(scratch.
         // A power of -0 computes as 0 does.
         watts_[static_cast<size_t>(k)] = r.RL_P == 0.0 ? 0.0 : r.RL_P;
         if (r.RL_P > 0.0 && (leastPower_ == 0.0 || r.RL_P < leastPower_)) leastPower_ = r.RL_P;
+        // Currents, their slopes (p / v^2), the products of both (p^2 / v^3) and the voltages' inverse
+        // squares can fall below the normal range.
+        if (r.RL_P > 0.0 && (r.RL_P < 0x1p-400 || r.RL_P > 0x1p300)) mayUnderflow_ = true;
+        if (r.RL_P > 0.0 && r.RL_P < DBL_MIN) ++subnormalPowers_;
     }
     // The rounding bounds along the step, in its order (RL_U of the last regenerator is x itself).
     double voltage = 0.0;
@@ -172,6 +189,16 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
     if (!(a.NeededVoltage < kLargest && b.NeededVoltage < kLargest && a.SupplyCurrent < kLargest &&
           b.SupplyCurrent < kLargest))
         return false;
+    // The rounding bound holds while no quotient of a power falls below the normal range: each
+    // regenerator's voltage is at most the needed voltage (looked at here against the ends, before any
+    // bound is formed, and below against the needed voltage over the range).
+    const auto quotientsNormal = [this](double needed) {
+        return !(leastPower_ > 0.0) || leastPower_ * 0x1p1020 >= needed;
+    };
+    if (!quotientsNormal(std::max(a.NeededVoltage, b.NeededVoltage))) return false;
+    // Every bound below has a margin of the least normal double for each rounding: a result flushed to
+    // zero is covered, and no bound is slowed by values below the normal range.
+    const TFlushToZero flush(mayUnderflow_);
 
     // Slopes of the exact values over the range (none needed for a single step): the voltage of each
     // regenerator, the current of each section, and the supply power, which is the regenerators' powers
@@ -222,10 +249,8 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
         if (!(power.Hi < kLargest)) power = {-HUGE_VAL, HUGE_VAL};
     }
 
-    // The rounding bound holds while no quotient of a power falls below the normal range: each
-    // regenerator's voltage is at most the needed voltage.
     const double highestNeeded = needed.Hi * (1 + neededError_) * (1 + 0x1p-50);
-    if (leastPower_ > 0.0 && !(leastPower_ >= highestNeeded * 0x1p-1020)) return false;
+    if (!quotientsNormal(highestNeeded)) return false;
 
     out.NeededVoltage = ComputedFrom(needed, neededError_);
     // U_Calc - 2x moves from the exact value by at most the rounding of U_Calc.
@@ -237,6 +262,7 @@ bool TChainBounds::Over(double xLo, double xHi, TRangeBounds& out) {
 }
 
 TChainBounds::TSmoothStep TChainBounds::Smooth(double x) const {
+    const TFlushToZero flush(mayUnderflow_); // an estimate
     const int n = n_;
     double v = x;
     double dv = 1.0;

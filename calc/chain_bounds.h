@@ -12,6 +12,7 @@
 #include "calc/regenerator.h"
 
 #include <array>
+#include <cstdint>
 
 namespace dp {
 
@@ -54,7 +55,7 @@ public:
     bool Over(double xLo, double xHi, TRangeBounds& out);
 
     // The exact needed voltage at x, its slope and the exact supply current, computed in doubles (not
-    // proven): for the nose point of the chain and for estimates.
+    // proven): for estimates.
     struct TSmoothStep {
         double NeededVoltage = 0.0;
         double Slope = 0.0;
@@ -68,6 +69,13 @@ public:
     double PowerError() const { return powerError_; }
 
     int Regenerators() const { return n_; }
+
+    // What the arithmetic of a bound or an estimate costs beyond that of its steps, in slow operations
+    // (calc/slow_arithmetic.h): each power below the normal range of doubles is an operand that slows
+    // them, a bound meets each about four times and an estimate twice; and the setting of the flush to
+    // zero where the chain may need it.
+    int64_t SlowOpsOfBounds() const { return 4 * subnormalPowers_ + (mayUnderflow_ ? 1 : 0); }
+    int64_t SlowOpsOfEstimate() const { return 2 * subnormalPowers_ + (mayUnderflow_ ? 1 : 0); }
 
 private:
     bool Evaluate(double x, TStep& out);
@@ -86,6 +94,8 @@ private:
     std::array<double, MaxRegs + 1> ohms_{};  // section resistance with the chokes
     std::array<double, MaxRegs + 1> watts_{}; // power of the regenerator
     double leastPower_ = 0.0;                 // the least power above zero, 0 when none
+    bool mayUnderflow_ = false;               // a power so small or large that bounds reach below DBL_MIN
+    int64_t subnormalPowers_ = 0;             // powers above zero below DBL_MIN
     double neededError_ = 0.0;
     double currentError_ = 0.0;
     double powerError_ = 0.0;

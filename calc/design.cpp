@@ -3,10 +3,13 @@
 #include "calc/design.h"
 
 #include "calc/chain_bounds.h"
+#include "calc/least_needed.h"
+#include "calc/slow_arithmetic.h"
 #include "calc/solver.h"
 #include "util/math_errors.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -40,13 +43,17 @@ std::unique_ptr<TCalcState> ScratchOf(const TCalcState& s, TChoke choke) {
     return scratch;
 }
 
-// The stepping loop and the limits at supply voltage u (u >= 1, a chain of at least one regenerator).
-TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
+// The stepping loop and the limits at supply voltage u (u >= 1, a chain of at least one regenerator),
+// watched by progress where one is given.
+TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u, TCalcProgress* progress = nullptr) {
     TFeedVerdict v;
     v.U_RP = u;
     scratch.U_RP = u;
     try {
-        RunSteps(scratch);
+        if (progress != nullptr)
+            RunSteps(scratch, *progress);
+        else
+            RunSteps(scratch);
     } catch (const EMathError& e) {
         v.Fault = FaultOf(e);
         v.StepCount = scratch.StepCount;
@@ -64,13 +71,11 @@ TFeedVerdict Judge(TCalcState& scratch, bool is75W, int32_t u) {
     return v;
 }
 
-// Thrown when a search has spent its work.
-struct TOutOfWork {};
-
-// Work is counted in record updates of a step (about 10 ns each), measured per operation on chains of
-// 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes cost
-// about five steps), a step in exact arithmetic with its slope, and a stepping calculation (the fast
-// loop on chains it cannot skip through quickly, about twice its mean).
+// Work is counted in record updates of a step (a few nanoseconds each), measured per operation on chains
+// of 1 to 200 regenerators: a step (with the bounds of its rounding), bounds over a range (its slopes
+// cost about five steps), a step in exact arithmetic with its slope. A stepping calculation counts the
+// work the fast loop reports (in the same units) as it goes, and stops when the search's work is spent;
+// setting it up (a copy of the table) costs a few hundred.
 int64_t StepWork(int64_t regs) {
     return regs + 2;
 }
@@ -80,12 +85,71 @@ int64_t RangeWork(int64_t regs) {
 int64_t SmoothWork(int64_t regs) {
     return regs + 1;
 }
-int64_t CalculationWork(int64_t regs) {
-    return 128 * regs + 256;
-}
+constexpr int64_t kCalculationWork = 512;
 // An arithmetic fault is thrown and caught as an exception (a few microseconds); a calculation that
 // faults throws more than once.
 constexpr int64_t kFaultWork = 300;
+
+// A search's account of its work, in the units above, with the slow operations of steps whose values
+// fall below the normal range of doubles (see calc/slow_arithmetic.h). Thrown when spent: TOutOfWork.
+struct TOutOfWork {};
+
+class TWorkAccount {
+public:
+    explicit TWorkAccount(int64_t work) : left_(work) { Underflowed(); }
+
+    void Spend(int64_t work) {
+        if (unlimited_) return;
+        left_ -= work;
+        if (left_ < 0) throw TOutOfWork{};
+    }
+    bool Affords(int64_t work) const { return unlimited_ || work <= left_; }
+    // No limit from here on: for the calculations that give a reason after the search has decided.
+    void Unlimit() { unlimited_ = true; }
+
+private:
+    int64_t left_;
+    bool unlimited_ = false;
+};
+
+// The values of a step made in s (its computed fields) below the given size, and its currents of a
+// power above zero that underflowed to nothing.
+int64_t TinyValues(const TCalcState& s, double below) {
+    const auto tiny = [below](double v) { return v != 0.0 && std::fabs(v) < below; };
+    int64_t count = 0;
+    const int n = std::min<int>(s.NumRegs, MaxRegs);
+    for (int k = 1; k <= n; ++k) {
+        const TRegenerator& r = s.Regs[static_cast<size_t>(k)];
+        count += tiny(r.RL_U) + tiny(r.RL_I) + tiny(r.RR_I) + tiny(r.RR_U) + (r.RL_I == 0.0 && r.RL_P > 0.0);
+    }
+    return count;
+}
+
+// Below this the bounds the fast loop forms around a step (a relative widening of 2^-50) fall below the
+// normal range of doubles.
+constexpr double kTinyForBounds = 0x1p-960;
+
+// Watches a stepping calculation: asks it to stop when the work it reports, with slowOps slow
+// operations per step, is more than the account holds.
+class TWorkWatch : public TCalcProgress {
+public:
+    TWorkWatch(const TWorkAccount& account, int64_t regs, int64_t slowOps)
+        : account_(account), regs_(regs), slowOps_(slowOps) {}
+    void Report(int64_t done, int64_t total) override {
+        TCalcProgress::Report(done, total);
+        done_ = std::max(done_, done);
+        if (!account_.Affords(Work(slowOps_))) RequestCancel();
+    }
+    int64_t Work(int64_t slowOps) const {
+        return done_ + kCalculationWork + done_ / regs_ * slowOps * kSlowOpWork;
+    }
+
+private:
+    const TWorkAccount& account_;
+    int64_t regs_;
+    int64_t slowOps_;
+    int64_t done_ = 0;
+};
 
 // Splits of one x range before a proof over it is given up.
 constexpr int kProofDepth = 40;
@@ -124,8 +188,8 @@ enum class TEdge { None, Low, High };
 // The supply voltages of one chain, each either proven for a whole range or calculated.
 class TVoltageSearch {
 public:
-    TVoltageSearch(TCalcState& scratch, bool is75W, int64_t& work)
-        : scratch_(scratch), bounds_(scratch), is75W_(is75W), limit_(PowerLimit(is75W)), work_(work),
+    TVoltageSearch(TCalcState& scratch, bool is75W, TWorkAccount& account)
+        : scratch_(scratch), bounds_(scratch), is75W_(is75W), limit_(PowerLimit(is75W)), account_(account),
           regs_(scratch.NumRegs) {}
 
     // The first voltage in [ua, ub] whose status is want (fed or not), left to right. Voltages up to
@@ -175,10 +239,22 @@ public:
     const TFeedVerdict& Calculated(int32_t u) {
         const auto it = calculated_.find(u);
         if (it != calculated_.end()) return it->second;
-        Spend(CalculationWork(regs_));
-        const TFeedVerdict& v = calculated_.emplace(u, Judge(scratch_, is75W_, u)).first->second;
-        if (v.Fault != TCalcFault::None) Spend(3 * kFaultWork);
-        return v;
+        // Its cost is told by the values of the steps: those of the latest step made in the table
+        // before it, and of its own final one, each value so small that it or the fast loop's bounds
+        // around it fall below the normal range a slow operation (or two: the bounds have both ends).
+        Spend(0);
+        const int64_t before = 2 * TinyValues(scratch_, kTinyForBounds);
+        TWorkWatch watch(account_, regs_, before);
+        TFeedVerdict judged;
+        try {
+            judged = Judge(scratch_, is75W_, u, &watch);
+        } catch (const ECalculationCancelled&) {
+            throw TOutOfWork{};
+        }
+        Underflowed(); // told by the values
+        account_.Spend(watch.Work(std::max(before, 2 * TinyValues(scratch_, kTinyForBounds))) + 2 * regs_);
+        if (judged.Fault != TCalcFault::None) Spend(3 * kFaultWork);
+        return calculated_.emplace(u, judged).first->second;
     }
 
     bool IsFed(int32_t u) {
@@ -192,9 +268,11 @@ public:
 private:
     using TRange = TChainBounds::TRangeBounds;
 
+    // Spends the work of an operation about to be made, and for the exact step made before it, where
+    // it underflowed, one slow operation per value below the normal range (and the look at them).
     void Spend(int64_t work) {
-        work_ -= work;
-        if (work_ < 0) throw TOutOfWork{};
+        if (Underflowed()) account_.Spend(regs_ + TinyValues(scratch_, DBL_MIN) * kSlowOpWork);
+        account_.Spend(work);
     }
 
     bool StepAt(double x, TChainBounds::TStep& step) {
@@ -223,7 +301,7 @@ private:
 
     template <class THolds> bool ProveBetween(double lo, double hi, const THolds& holds, int depth) {
         TRange r;
-        Spend(RangeWork(regs_));
+        Spend(RangeWork(regs_) + bounds_.SlowOpsOfBounds() * kSlowOpWork);
         if (bounds_.Over(lo, hi, r) && holds(r, hi)) return true;
         if (depth == 0) return false;
         const double mid = hi > 2 * lo ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2;
@@ -252,7 +330,7 @@ private:
         TCrossing result;
         if (!(c > 0.0)) return result;
         double x = c;
-        Spend(SmoothWork(regs_));
+        Spend(SmoothWork(regs_) + bounds_.SlowOpsOfEstimate() * kSlowOpWork);
         auto at = bounds_.Smooth(x);
         for (int i = 0; i < 60; ++i) {
             const double excess = at.NeededVoltage - c;
@@ -260,7 +338,7 @@ private:
             if (excess <= 1e-9 * c) break;
             const double next = x - excess / at.Slope;
             if (!(next > 0.0 && next < x)) break;
-            Spend(SmoothWork(regs_));
+            Spend(SmoothWork(regs_) + bounds_.SlowOpsOfEstimate() * kSlowOpWork);
             const auto nextAt = bounds_.Smooth(next);
             if (!(nextAt.NeededVoltage >= c)) break; // past the crossing: keep the last point above it
             x = next;
@@ -352,7 +430,7 @@ private:
     TChainBounds bounds_;
     bool is75W_;
     int64_t limit_;
-    int64_t& work_;
+    TWorkAccount& account_;
     int64_t regs_;
     int32_t decided_ = 0;
     std::map<int32_t, TFeedVerdict> calculated_;
@@ -391,7 +469,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     r.PowerRating = PowerLimit(is75W);
     auto scratch = ScratchOf(s, choke);
     if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
-    int64_t work = limits.VoltageWork;
+    TWorkAccount work(limits.VoltageWork);
     TVoltageSearch search(*scratch, is75W, work);
     std::optional<int32_t> lowest;
     try {
@@ -405,7 +483,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     if (!lowest) {
         r.Outcome = TFeedingVoltages::TLowest::None;
         r.CheckedUpTo = r.Top;
-        work = std::numeric_limits<int64_t>::max();
+        work.Unlimit();
         r.AtTop = search.Calculated(r.Top);
         return r;
     }
@@ -417,7 +495,7 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
             r.Above = TFeedingVoltages::TAbove::StopsAt;
             r.FirstUnfedAbove = *above;
             r.CheckedUpTo = *above;
-            work = std::numeric_limits<int64_t>::max();
+            work.Unlimit();
             r.AtFirstUnfedAbove = search.Calculated(*above);
         } else {
             r.Above = TFeedingVoltages::TAbove::StaysFed;
@@ -430,86 +508,49 @@ TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is7
     return r;
 }
 
-TNosePoint FindNosePoint(const TCalcState& s, TChoke choke) {
+TNosePoint FindNosePoint(const TCalcState& s, TChoke choke, const TDesignLimits& limits) {
     TNosePoint r;
     auto scratch = ScratchOf(s, choke);
     if ((r.Refusal = RefusalOf(s, *scratch, false, r.Unphysical)) != TDesignRefusal::None) return r;
-    const int n = scratch->NumRegs;
-    const auto ohms = [&](int k) {
-        return static_cast<double>(int64_t{scratch->Regs[static_cast<size_t>(k)].RR} + scratch->LrpLoopOhms);
-    };
-    const auto watts = [&](int k) { return std::max(0.0, scratch->Regs[static_cast<size_t>(k)].RL_P); };
-    // The last regenerator that draws power: beyond it no current flows, so its voltage is x itself, and
-    // every section up to it carries at least its current. With their resistances R, the chain needs
-    // more than sum(R) P_m / x, so the nose cannot lie below that divided by any voltage the chain needs.
-    int last = n;
-    while (last >= 1 && watts(last) == 0.0) --last;
-    double lossToLast = 0.0;
-    double ohmsTotal = 0.0;
-    double wattsTotal = 0.0;
-    for (int k = 1; k <= n; ++k) {
-        if (k <= last) lossToLast += ohms(k);
-        ohmsTotal += ohms(k);
-        wattsTotal += watts(k);
+    // Up to the last regenerator that draws power: beyond it no current flows, so its voltage is that
+    // of the last regenerator.
+    std::vector<double> ohms;
+    std::vector<double> watts;
+    double loss = 0.0;
+    double drawn = 0.0;
+    for (int k = 1; k <= scratch->NumRegs; ++k) {
+        const TRegenerator& g = scratch->Regs[static_cast<size_t>(k)];
+        ohms.push_back(static_cast<double>(int64_t{g.RR} + scratch->LrpLoopOhms));
+        watts.push_back(g.RL_P > 0.0 ? g.RL_P : 0.0);
+        drawn += watts.back();
     }
-    if (last < 1 || lossToLast == 0.0) {
+    while (!watts.empty() && watts.back() == 0.0) {
+        watts.pop_back();
+        ohms.pop_back();
+    }
+    for (const double o : ohms) loss += o;
+    if (loss == 0.0) {
         // No resistance carries a regenerator's current: the chain needs its last voltage and no more.
         r.Kind = TNosePoint::TKind::Lossless;
         r.LowestWholeVoltage = 1;
-        r.SupplyPower = wattsTotal;
+        r.SupplyPower = drawn;
         return r;
     }
-    lossToLast *= watts(last);
-    const TChainBounds bounds(*scratch);
-    const auto needed = [&](double x) {
-        const double v = bounds.Smooth(x).NeededVoltage;
-        return std::isfinite(v) ? v : HUGE_VAL;
-    };
-    // An upper bound of the least needed voltage, and with it the range of the nose: x <= U(x) there.
-    const double guess = std::sqrt(ohmsTotal * wattsTotal);
-    const double top = std::min({needed(guess), needed(2 * guess), needed(0.5 * guess)});
-    const double bottom = lossToLast / top;
-    if (!(top < HUGE_VAL) || !(bottom > 0.0)) {
+    const TLeastNeeded least = LeastNeededVoltage(ohms, watts, limits.NoseWork);
+    if (!least.Complete) {
+        r.Kind = TNosePoint::TKind::Undetermined;
+        r.SupplyVoltage = HUGE_VAL; // none met
+        if (!least.Found) return r;
+    } else if (!least.Found) {
         r.Refusal = TDesignRefusal::OutOfRange;
         return r;
+    } else {
+        r.Kind = TNosePoint::TKind::Found;
     }
-    // The needed voltage on a grid of ratio 2^(1/8) (coarser where the range is vast) over the range;
-    // then every valley of the grid near the lowest is refined by bisection of the slope. Sections can
-    // give the curve more than one valley.
-    const double ratio = std::max(1.0905077326652577, std::pow(top / bottom, 1.0 / 2048));
-    std::vector<double> xs;
-    std::vector<double> us;
-    for (double x = bottom; xs.size() < 2100; x *= ratio) {
-        xs.push_back(x);
-        us.push_back(needed(x));
-        if (x > top) break;
-    }
-    const double lowestOnGrid = *std::min_element(us.begin(), us.end());
-    double bestX = xs[static_cast<size_t>(std::min_element(us.begin(), us.end()) - us.begin())];
-    double bestU = lowestOnGrid;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        const bool valley = (i == 0 || us[i] <= us[i - 1]) && (i + 1 == xs.size() || us[i] <= us[i + 1]);
-        if (!valley || us[i] > lowestOnGrid * 1.05) continue;
-        double lo = i == 0 ? xs[i] / ratio : xs[i - 1];
-        double hi = i + 1 == xs.size() ? xs[i] * ratio : xs[i + 1];
-        for (int step = 0; step < 200 && hi - lo > 2 * Ulp(hi); ++step) {
-            const double mid = lo + (hi - lo) / 2;
-            (bounds.Smooth(mid).Slope < 0.0 ? lo : hi) = mid;
-        }
-        for (const double x : {lo, hi}) {
-            const double u = needed(x);
-            if (u < bestU) {
-                bestU = u;
-                bestX = x;
-            }
-        }
-    }
-    const auto at = bounds.Smooth(bestX);
-    r.Kind = TNosePoint::TKind::Found;
-    r.SupplyVoltage = at.NeededVoltage;
-    r.LastVoltage = bestX;
-    r.SupplyCurrent = at.SupplyCurrent;
-    r.SupplyPower = at.SupplyCurrent * at.NeededVoltage;
+    r.SupplyVoltage = least.SupplyVoltage;
+    r.LastVoltage = least.LastVoltage;
+    r.SupplyCurrent = least.SupplyCurrent;
+    r.SupplyPower = least.SupplyCurrent * least.SupplyVoltage;
     const double whole = std::ceil(r.SupplyVoltage);
     r.LowestWholeVoltage = whole >= 2147483647.0 ? std::numeric_limits<int32_t>::max()
                                                  : static_cast<int32_t>(std::max(whole, 1.0));
@@ -523,7 +564,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
     if ((r.Refusal = RefusalOf(s, *scratch, true, r.Unphysical)) != TDesignRefusal::None) return r;
     const int n = scratch->NumRegs;
     const int32_t u = s.U_RP;
-    int64_t work = limits.MoreWork;
+    TWorkAccount work(limits.MoreWork);
     try {
         if (!TVoltageSearch(*scratch, is75W, work).IsFed(u)) {
             r.Outcome = TMoreRegenerators::TOutcome::NotFedNow;
@@ -538,12 +579,12 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
             added.RR_DIA = model.RR_DIA;
             added.RL_P = model.RL_P;
             scratch->NumRegs = static_cast<uint8_t>(count);
-            work -= StepWork(count); // the bounds of the longer chain
+            work.Spend(StepWork(count)); // the bounds of the longer chain
             TVoltageSearch search(*scratch, is75W, work);
             if (!search.IsFed(u)) {
                 r.Outcome = TMoreRegenerators::TOutcome::Counted;
                 r.More = count - 1 - n;
-                work = std::numeric_limits<int64_t>::max();
+                work.Unlimit();
                 r.AtFirstUnfed = search.Calculated(u);
                 return r;
             }
@@ -559,7 +600,7 @@ TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool 
 }
 
 TDesignAnswers FindDesignAnswers(const TCalcState& s, TChoke choke, bool is75W, const TDesignLimits& limits) {
-    return {FindFeedingVoltages(s, choke, is75W, limits), FindNosePoint(s, choke),
+    return {FindFeedingVoltages(s, choke, is75W, limits), FindNosePoint(s, choke, limits),
             CountMoreRegenerators(s, choke, is75W, limits)};
 }
 

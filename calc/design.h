@@ -87,9 +87,11 @@ struct TFeedingVoltages {
 // directly from the exact equations (no stepping). Below it no supply voltage can feed the chain.
 struct TNosePoint {
     enum class TKind {
-        Found,    // SupplyVoltage is the least supply voltage the chain can be fed from
-        Lossless, // no resistance carries a regenerator's current: any voltage above 0 feeds it
-        Refused,  // see Refusal
+        Found,        // SupplyVoltage is the least supply voltage the chain can be fed from
+        Lossless,     // no resistance carries a regenerator's current: any voltage above 0 feeds it
+        Undetermined, // too costly to find: the figures are those of the least supply voltage met (the
+                      // nose may lie lower), SupplyVoltage infinite where none was met
+        Refused,      // see Refusal
     };
     TKind Kind = TKind::Refused;
     TDesignRefusal Refusal = TDesignRefusal::None;
@@ -124,12 +126,15 @@ struct TDesignAnswers {
     TMoreRegenerators More;
 };
 
-// How far the searches go. Work is counted in record updates of a step (about 10 ns each), every
-// operation at a fixed measured cost (see design.cpp), so that an answer does not depend on the machine
-// or its load. Each default is spent within 10 ms.
+// How far the searches go. Work is counted in record updates of a step (a few nanoseconds each), every
+// operation at a fixed measured cost (see design.cpp), and arithmetic that falls below the normal range
+// of doubles, which the processor makes many times slower, at its own (calc/slow_arithmetic.h), so that
+// an answer does not depend on the machine or its load. Each default is spent within 10 ms
+// (bench/design_bench.cpp times each answer on the slowest chains found).
 struct TDesignLimits {
     int32_t Top = std::numeric_limits<int32_t>::max();
     int64_t VoltageWork = 1'000'000;
+    int64_t NoseWork = 1'000'000;
     int64_t MoreWork = 1'000'000;
 };
 
@@ -145,7 +150,7 @@ TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_
 TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is75W,
                                      const TDesignLimits& limits = {});
 // (b).
-TNosePoint FindNosePoint(const TCalcState& s, TChoke choke);
+TNosePoint FindNosePoint(const TCalcState& s, TChoke choke, const TDesignLimits& limits = {});
 // (c), at s.U_RP.
 TMoreRegenerators CountMoreRegenerators(const TCalcState& s, TChoke choke, bool is75W,
                                         const TDesignLimits& limits = {});

@@ -175,9 +175,19 @@ inline double RoundUp(double sum) {
     return sum + sum * 0x1p-50 + kTiny;
 }
 
+// A form that is exactly zero: the current of a regenerator that draws nothing, and what flows from it.
+// A step computes with it exactly (x + 0, r * 0 and 0 / u are exact), so it needs no rounding margin;
+// the margin's smallest part would also bring values near the underflow range into every form after
+// it, where the processor's arithmetic is many times slower.
+inline bool IsZero(const TAffine& a) {
+    return a.C == 0.0 && a.D == 0.0 && a.E == 0.0;
+}
+
 // The sum of a step: C and D each round once, and the step's own addition rounds by at most kUnit of
 // its result, which lies within the new form's magnitude.
 inline TAffine AddAffine(const TAffine& a, const TAffine& b) {
+    if (IsZero(b)) return a;
+    if (IsZero(a)) return b;
     const double c = a.C + b.C;
     const double d = a.D + b.D;
     const double e = a.E + b.E;
@@ -186,6 +196,7 @@ inline TAffine AddAffine(const TAffine& a, const TAffine& b) {
 
 // A product with a section's resistance (a whole number, exact as a double).
 inline TAffine ScaleAffine(double ohms, const TAffine& a) {
+    if (IsZero(a)) return {0.0, 0.0, 0.0};
     const double c = ohms * a.C;
     const double d = ohms * a.D;
     const double e = std::fabs(ohms) * a.E;
@@ -202,6 +213,10 @@ inline bool DivideAffine(double power, const TAffine& u, TAffine& out) {
     lo -= std::fabs(lo) * 0x1p-51 + kTiny; // both ends rounded outward
     hi += std::fabs(hi) * 0x1p-51 + kTiny;
     if (!(lo > 0.0 || hi < 0.0)) return false;
+    if (power == 0.0) {
+        out = {0.0, 0.0, 0.0};
+        return true;
+    }
     const double atLo = power / lo;
     const double atHi = power / hi;
     const double slope = -atLo / hi; // the secant of power / t over [lo, hi]
@@ -276,8 +291,9 @@ namespace {
 // Ranges of at most this many steps are stepped exactly.
 constexpr int64_t kLeafSteps = 8;
 
-// Steps made in order between two looks at the progress (a few milliseconds at most).
-constexpr int64_t kStepsBetweenPolls = 4096;
+// Record updates made in order between two looks at the progress (well under a millisecond), and
+// never fewer steps than a leaf's.
+constexpr int64_t kRecordsBetweenPolls = 65536;
 
 // Levels of halving a range of steps can go through (a step count is below 2^63), and the attempts
 // beyond two per four steps that ranges cut short at each level can add.
@@ -364,9 +380,10 @@ private:
     // Steps first..last in order, in stretches between looks at the progress; the first that stops, or -1.
     int64_t StepPlainly(int64_t first, int64_t last) {
         if (progress_ == nullptr) return StepInOrder(first, last);
-        for (int64_t from = first; from <= last; from += kStepsBetweenPolls) {
+        const int64_t stretch = std::max(kLeafSteps, kRecordsBetweenPolls / static_cast<int64_t>(records_));
+        for (int64_t from = first; from <= last; from += stretch) {
             Poll(from);
-            const int64_t found = StepInOrder(from, std::min(last, from + kStepsBetweenPolls - 1));
+            const int64_t found = StepInOrder(from, std::min(last, from + stretch - 1));
             if (found >= 0) return found;
         }
         return -1;

@@ -24,6 +24,26 @@ std::string WattsText(long long w) {
 
 namespace {
 
+// A whole supply voltage in the case its place in the sentence asks for: "370 В" (a figure named on
+// its own: "целое 370 В"), "напряжения ДП 370 В" (after "больше"), "напряжении ДП 370 В" (after
+// "при"). The highest voltage that can be entered is named, not quoted: no source gives two billion
+// volts, and the figure would read as a result. Where the sentence goes on after that name, its
+// clause is closed by a comma.
+enum class TCase { Nominative, Genitive, Prepositional };
+
+std::string SupplyVoltage(int32_t u, TCase grammaticalCase, bool goesOn = false) {
+    struct TForms {
+        const char* Named; // before a figure
+        const char* Highest;
+    };
+    static constexpr TForms kForms[] = {{"", "наибольшее напряжение"},
+                                        {"напряжения ДП ", "наибольшего напряжения"},
+                                        {"напряжении ДП ", "наибольшем напряжении"}};
+    const TForms& forms = kForms[static_cast<size_t>(grammaticalCase)];
+    if (u != std::numeric_limits<int32_t>::max()) return forms.Named + std::to_string(u) + " В";
+    return std::string(forms.Highest) + " ДП, которое можно ввести" + (goesOn ? "," : "");
+}
+
 std::string FaultText(TCalcFault fault) {
     switch (fault) {
     case TCalcFault::ZeroDivide:
@@ -40,65 +60,133 @@ std::string FaultText(TCalcFault fault) {
     return {};
 }
 
-std::string RefusalText(TDesignRefusal refusal, int unphysical) {
+// "<what is not given>: <why>."
+std::string Refused(const char* what, TDesignRefusal refusal, int unphysical) {
+    std::string why;
     switch (refusal) {
     case TDesignRefusal::NoRegenerators:
-        return "в цепочке нет регенераторов";
+        why = "в цепочке нет регенераторов";
+        break;
     case TDesignRefusal::NotPhysical:
-        return "у R" + std::to_string(unphysical) +
-               " сопротивление участка (с дросселями) или мощность меньше нуля, а ответ дается только для "
-               "физической линии";
+        why = "у R" + std::to_string(unphysical) +
+              " сопротивление участка (с дросселями) или мощность меньше нуля, а ответ дается только для "
+              "физической линии";
+        break;
     case TDesignRefusal::NoSupply:
-        return "напряжение ДП 0 В или ниже: расчет не делает ни одного шага";
+        why = "напряжение ДП 0 В или ниже: расчет не делает ни одного шага";
+        break;
     case TDesignRefusal::OutOfRange:
-        return "числа цепочки выходят за пределы вычислений";
+        why = "числа цепочки выходят за пределы вычислений";
+        break;
     case TDesignRefusal::None:
         break;
     }
-    return {};
+    return std::string(what) + ": " + why + ".";
 }
+
+// "на 9 мА", or, for an excess that rounds to nothing at digits decimals, "менее чем на 0,1 мА".
+std::string Excess(double excess, int digits, const char* unit) {
+    const std::string rounded = RoundedNumber(excess, digits);
+    if (rounded != "0") return "на " + rounded + " " + unit;
+    return "менее чем на " + RoundedNumber(0.1, 1) + " " + unit;
+}
+
+// What one calculation was judged on.
+struct TJudged {
+    TLimitVerdict Limits;
+    int32_t U_RP = 0;
+    double U_Calc = 0.0;
+    double SupplyCurrent = 0.0; // A
+    int64_t SupplyPower = 0;    // W
+    int64_t Rating = 0;         // W
+};
+
+// Each broken limit with its figures and by how much it is broken, in the order voltage, current,
+// power, each with the name of the limit ("Напряжение", ...). The verdict's lines and the reasons of
+// the design answers are made of these.
+struct TBrokenLimit {
+    const char* Limit;
+    std::string Phrase;
+};
+
+std::vector<TBrokenLimit> BrokenLimits(const TJudged& j) {
+    std::vector<TBrokenLimit> broken;
+    if (j.Limits.VoltageBroken)
+        broken.push_back({"Напряжение", "уже на первом шаге расчета цепочке нужно " + VoltsText(j.U_Calc) +
+                                            ", " + Excess(j.U_Calc - j.U_RP, 1, "В") + " больше " +
+                                            SupplyVoltage(j.U_RP, TCase::Genitive)});
+    if (j.Limits.CurrentBroken) {
+        const double mA = j.SupplyCurrent * 1000.0;
+        broken.push_back({"Ток", "ток источника " + RoundedNumber(mA, 1) + " мА больше ограничения " +
+                                     std::to_string(kCurrentLimit_mA) + " мА " +
+                                     Excess(mA - kCurrentLimit_mA, 1, "мА")});
+    }
+    if (j.Limits.PowerBroken)
+        broken.push_back({"Мощность", "источник отдает " + WattsText(j.SupplyPower) + " при номинале " +
+                                          WattsText(j.Rating) + ", на " +
+                                          WattsText(j.SupplyPower - j.Rating) + " больше"});
+    return broken;
+}
+
+// "21 регенератор, такой же, как последний", "7 регенераторов, таких же, как последний"; after "не
+// менее" (genitive) "21 регенератора, такого же, как последний".
+std::string LikeTheLast(int count, bool genitive) {
+    const bool one = RegeneratorsWord(count) == "регенератор";
+    std::string text = std::to_string(count) + " ";
+    if (genitive)
+        text += one ? "регенератора, такого же" : "регенераторов, таких же";
+    else
+        text += RegeneratorsWord(count) + (one ? ", такой же" : ", таких же");
+    return text + ", как последний";
+}
+
+constexpr int32_t kHighestSupply = std::numeric_limits<int32_t>::max();
 
 std::string FeedingVoltagesText(const TFeedingVoltages& v) {
     using TLowest = TFeedingVoltages::TLowest;
     using TAbove = TFeedingVoltages::TAbove;
-    const std::string top = std::to_string(v.Top) + " В";
     switch (v.Outcome) {
     case TLowest::Refused:
-        return "Наименьшее питающее напряжение ДП не ищется: " + RefusalText(v.Refusal, v.Unphysical) + ".";
+        return Refused("Наименьшее питающее напряжение ДП не ищется", v.Refusal, v.Unphysical);
     case TLowest::None: {
         std::string why = WhyNotFed(v.AtTop, v.PowerRating);
         if (v.AtTop.Limits.PowerBroken && v.DrawnPower > static_cast<double>(v.PowerRating))
             why = "регенераторы потребляют " + RoundedNumber(v.DrawnPower, 1) + " Вт, а источник дает " +
                   WattsText(v.PowerRating);
-        const std::string upTo = v.Top == std::numeric_limits<int32_t>::max()
-                                     ? std::string(", которое можно ввести,")
-                                     : " до " + top;
+        const std::string upTo = v.Top == kHighestSupply ? std::string(", которое можно ввести,")
+                                                         : " до " + std::to_string(v.Top) + " В";
         return "Ни одно напряжение ДП" + upTo + " не питает цепочку: " + why + ".";
     }
-    case TLowest::Undetermined:
-        return "Ни одно напряжение ДП до " + std::to_string(v.CheckedUpTo) +
-               " В не питает цепочку; выше поиск слишком долог (при " + top + ": " +
+    case TLowest::Undetermined: {
+        // The verdict at the top tells whether any voltage feeds the chain at all.
+        std::string text = v.CheckedUpTo >= 1
+                               ? "Ни одно напряжение ДП до " + std::to_string(v.CheckedUpTo) +
+                                     " В не питает цепочку; выше поиск слишком долог"
+                               : std::string("Наименьшее питающее напряжение ДП искать слишком долго");
+        if (v.AtTop.Fed())
+            return text + ", но при " + SupplyVoltage(v.Top, TCase::Prepositional, true) +
+                   " питание возможно.";
+        return text + " (при " + SupplyVoltage(v.Top, TCase::Prepositional) + ": " +
                WhyNotFed(v.AtTop, v.PowerRating) + ").";
+    }
     case TLowest::Found:
         break;
     }
     std::string text =
         "Наименьшее целое напряжение ДП, при котором расчет не находит нарушенных ограничений: " +
-        std::to_string(v.Lowest) + " В.";
+        SupplyVoltage(v.Lowest, TCase::Nominative) + ".";
     switch (v.Above) {
     case TAbove::StaysFed:
-        // The search reaches the highest voltage the field accepts: every higher voltage that can be
-        // entered feeds, which says more than the bare figure.
-        text +=
-            v.Top == std::numeric_limits<int32_t>::max()
-                ? " Питание остается возможным при любом большем напряжении, вплоть до наибольшего, которое "
-                  "можно ввести (" +
-                      top + ")."
-                : " Питание остается возможным при любом напряжении до " + top + ".";
+        text += " Питание остается возможным при любом " +
+                (v.Top == kHighestSupply ? std::string("большем напряжении")
+                                         : "напряжении до " + std::to_string(v.Top) + " В") +
+                ".";
         break;
     case TAbove::StopsAt:
-        text += " Начиная с " + std::to_string(v.FirstUnfedAbove) +
-                " В питание снова невозможно: " + WhyNotFed(v.AtFirstUnfedAbove, v.PowerRating) + ".";
+        text += (v.FirstUnfedAbove == kHighestSupply
+                     ? " При " + SupplyVoltage(v.FirstUnfedAbove, TCase::Prepositional, true)
+                     : " Начиная с " + std::to_string(v.FirstUnfedAbove) + " В") +
+                " питание снова невозможно: " + WhyNotFed(v.AtFirstUnfedAbove, v.PowerRating) + ".";
         break;
     case TAbove::Undetermined:
         text += " Питание возможно по крайней мере до " + std::to_string(v.CheckedUpTo) +
@@ -110,63 +198,75 @@ std::string FeedingVoltagesText(const TFeedingVoltages& v) {
     return text;
 }
 
+// The working point at the nose: "последний регенератор там под напряжением 97,7 В, ток источника 200 мА".
+// A figure that rounds to nothing but is not (the nose of absurd sizes) in the general number format.
+std::string NoseWorkingPoint(const TNosePoint& n) {
+    const auto figure = [](double value, const std::string& rounded, const char* unit) {
+        return (rounded == "0" && value != 0.0 ? FormatGeneral(value) : rounded) + " " + unit;
+    };
+    return "последний регенератор там под напряжением " +
+           figure(n.LastVoltage, RoundedNumber(n.LastVoltage, 1), "В") + ", ток источника " +
+           figure(n.SupplyCurrent * 1000.0, RoundedNumber(n.SupplyCurrent * 1000.0, 1), "мА");
+}
+
 std::string NosePointText(const TNosePoint& n, const TFeedingVoltages& v) {
     switch (n.Kind) {
     case TNosePoint::TKind::Refused:
-        return "Физический минимум напряжения ДП не ищется: " + RefusalText(n.Refusal, n.Unphysical) + ".";
+        return Refused("Физический минимум напряжения ДП не ищется", n.Refusal, n.Unphysical);
     case TNosePoint::TKind::Lossless:
         return "Участки не теряют напряжения: физически цепочку питает любое напряжение ДП выше 0 В.";
+    case TNosePoint::TKind::Undetermined:
+        if (!(n.SupplyVoltage < HUGE_VAL)) return "Физический минимум напряжения ДП искать слишком долго.";
+        return "Физический минимум напряжения ДП не выше " + VoltsText(n.SupplyVoltage) +
+               ": при нем у цепочки есть рабочая точка (" + NoseWorkingPoint(n) +
+               "); искать ниже слишком долго.";
     case TNosePoint::TKind::Found:
         break;
     }
+    const bool beyond = n.SupplyVoltage > static_cast<double>(kHighestSupply);
     std::string text = "Физический минимум напряжения ДП (ниже него у цепочки нет рабочей точки): " +
-                       RoundedNumber(n.SupplyVoltage, 1) + " В, целое " +
-                       std::to_string(n.LowestWholeVoltage) +
-                       " В; последний регенератор там под напряжением " + VoltsText(n.LastVoltage) +
-                       ", ток источника " + MilliamperesText(n.SupplyCurrent) + ".";
-    if (v.Outcome == TFeedingVoltages::TLowest::Found && v.Lowest > n.LowestWholeVoltage)
-        text += " Правило расчета требует на " + std::to_string(int64_t{v.Lowest} - n.LowestWholeVoltage) +
-                " В больше.";
+                       VoltsText(n.SupplyVoltage) +
+                       (beyond ? ", выше " + SupplyVoltage(kHighestSupply, TCase::Genitive)
+                               : ", целое " + SupplyVoltage(n.LowestWholeVoltage, TCase::Nominative)) +
+                       "; " + NoseWorkingPoint(n) + ".";
+    if (v.Outcome != TFeedingVoltages::TLowest::Found || beyond) return text;
+    // The rule's lowest voltage against the whole voltage of the nose: above it by the rule's own
+    // steps; below it only by a rounding.
+    const int64_t more = int64_t{v.Lowest} - n.LowestWholeVoltage;
+    if (more > 0)
+        text += " Правило расчета требует на " + std::to_string(more) + " В больше.";
+    else if (more == 0)
+        text += " Правило расчета питает цепочку с того же целого напряжения.";
+    else
+        text += " Правило расчета питает цепочку уже с " + std::to_string(v.Lowest) + " В.";
     return text;
 }
 
 std::string MoreText(const TMoreRegenerators& m, int32_t U_RP, int64_t rating) {
     using TOutcome = TMoreRegenerators::TOutcome;
-    const std::string at = "При напряжении ДП " + std::to_string(U_RP) + " В";
-    // "21 регенератор, такой же", "7 регенераторов, таких же": the words agree with the count.
-    const auto like = [](int count) {
-        return RegeneratorsWord(count) == "регенератор" ? std::string(", такой же, как последний")
-                                                        : std::string(", таких же, как последний");
-    };
+    const std::string at = "При " + SupplyVoltage(U_RP, TCase::Prepositional, true);
+    const std::string oneMore = "еще один регенератор, такой же, как последний,";
+    const std::string table = std::to_string(MaxRegs) + " " + RegeneratorsWord(MaxRegs);
     switch (m.Outcome) {
     case TOutcome::Refused:
-        return "Сколько еще регенераторов питает источник, не считается: " +
-               RefusalText(m.Refusal, m.Unphysical) + ".";
+        return Refused("Сколько еще регенераторов питает источник, не считается", m.Refusal, m.Unphysical);
     case TOutcome::NotFedNow:
         return at + " не питается уже сама цепочка: добавить к ней нечего.";
     case TOutcome::Undetermined:
-        return at + " источник питает еще не менее " + std::to_string(m.More) + " " +
-               RegeneratorsWord(m.More) + like(2) + "; дальше проверка слишком долга.";
+        if (m.More == 0) return at + " проверка, питает ли источник " + oneMore + " слишком долга.";
+        return at + " источник питает еще не менее " + LikeTheLast(m.More, true) +
+               "; дальше проверка слишком долга.";
     case TOutcome::Counted:
         break;
     }
+    if (m.TableFull && m.More == 0)
+        return at + " источник питает цепочку, но таблица уже полна (" + table +
+               "): добавить регенератор некуда.";
     if (m.More == 0)
-        return at + " еще один регенератор, такой же, как последний, источник уже не питает: " +
-               WhyNotFed(m.AtFirstUnfed, rating) + ".";
-    std::string text =
-        at + " источник питает еще " + std::to_string(m.More) + " " + RegeneratorsWord(m.More) + like(m.More);
-    if (m.TableFull)
-        text += ", до конца таблицы (" + std::to_string(MaxRegs) + " " + RegeneratorsWord(MaxRegs) + ").";
-    else
-        text += "; со следующим " + WhyNotFed(m.AtFirstUnfed, rating) + ".";
-    return text;
-}
-
-// "на 9 мА", or, for an excess that rounds to nothing at digits decimals, "менее чем на 0,1 мА".
-std::string Excess(double excess, int digits, const char* unit) {
-    const std::string rounded = RoundedNumber(excess, digits);
-    if (rounded != "0") return "на " + rounded + " " + unit;
-    return "менее чем на " + RoundedNumber(0.1, 1) + " " + unit;
+        return at + " " + oneMore + " уже не питается: " + WhyNotFed(m.AtFirstUnfed, rating) + ".";
+    return at + " источник питает еще " + LikeTheLast(m.More, false) +
+           (m.TableFull ? ", до конца таблицы (" + table + ")."
+                        : "; со следующим " + WhyNotFed(m.AtFirstUnfed, rating) + ".");
 }
 
 } // namespace
@@ -204,18 +304,9 @@ std::string RegeneratorsWord(long long n) {
 std::string WhyNotFed(const TFeedVerdict& v, int64_t rating) {
     if (v.Fault != TCalcFault::None) return "расчет завершается ошибкой (" + FaultText(v.Fault) + ")";
     std::string why;
-    const auto add = [&](const std::string& part) {
-        if (!why.empty()) why += "; ";
-        why += part;
-    };
-    if (v.Limits.PowerBroken)
-        add("мощность источника " + WattsText(v.SupplyPower) + " больше номинала " + WattsText(rating));
-    if (v.Limits.VoltageBroken)
-        add("уже на первом шаге расчета цепочке нужно " + VoltsText(v.U_Calc) + ", больше " +
-            std::to_string(v.U_RP) + " В");
-    if (v.Limits.CurrentBroken)
-        add("ток источника " + MilliamperesText(v.SupplyCurrent) + " больше " +
-            std::to_string(kCurrentLimit_mA) + " мА");
+    for (const TBrokenLimit& b :
+         BrokenLimits({v.Limits, v.U_RP, v.U_Calc, v.SupplyCurrent, v.SupplyPower, rating}))
+        why += (why.empty() ? "" : "; ") + b.Phrase;
     return why;
 }
 
@@ -224,26 +315,16 @@ std::vector<std::string> LimitLines(const TResults& results) {
         return {"При Uдп = " + std::to_string(results.U_RP) +
                 " В расчет не выполняется: напряжение ДП должно быть больше 0 В."};
     if (!results.Verdict || !results.SupplyPower) return {};
-    const TLimitVerdict& v = *results.Verdict;
     const int64_t power = *results.SupplyPower;
     const int64_t rating = PowerLimit(results.Is75W);
-    const double mA = results.SupplyCurrent * 1000.0;
     std::vector<std::string> lines;
-    if (v.VoltageBroken)
-        lines.push_back("Напряжение: уже на первом шаге расчета цепочке нужно " + VoltsText(results.U_Calc) +
-                        ", " + Excess(results.U_Calc - results.U_RP, 1, "В") + " больше напряжения ДП " +
-                        std::to_string(results.U_RP) + " В.");
-    if (v.CurrentBroken)
-        lines.push_back("Ток: ток источника " + RoundedNumber(mA, 1) + " мА больше ограничения " +
-                        std::to_string(kCurrentLimit_mA) + " мА " + Excess(mA - kCurrentLimit_mA, 1, "мА") +
-                        ".");
-    if (v.PowerBroken)
-        lines.push_back("Мощность: источник отдает " + WattsText(power) + " при номинале " +
-                        WattsText(rating) + ", на " + WattsText(power - rating) + " больше.");
+    for (const TBrokenLimit& b :
+         BrokenLimits({*results.Verdict, results.U_RP, results.U_Calc, results.SupplyCurrent, power, rating}))
+        lines.push_back(std::string(b.Limit) + ": " + b.Phrase + ".");
     if (lines.empty())
-        lines.push_back("Ограничения соблюдены: ток " + RoundedNumber(mA, 0) + " мА из " +
-                        std::to_string(kCurrentLimit_mA) + " мА, мощность " + WattsText(power) + " из " +
-                        WattsText(rating) + ".");
+        lines.push_back("Ограничения соблюдены: ток " + RoundedNumber(results.SupplyCurrent * 1000.0, 0) +
+                        " мА из " + std::to_string(kCurrentLimit_mA) + " мА, мощность " + WattsText(power) +
+                        " из " + WattsText(rating) + ".");
     return lines;
 }
 

@@ -33,11 +33,13 @@ std::string RegeneratorsWord(long long n);
 // or below). Empty when the results hold no verdict (a calculation that faulted before judging).
 std::vector<std::string> LimitLines(const TResults& results);
 
-// What a verdict at one voltage breaks ("мощность источника 160 Вт больше номинала 150 Вт; ...").
+// What a verdict at one voltage breaks, in the words of LimitLines without the limits' names
+// ("источник отдает 160 Вт при номинале 150 Вт, на 10 Вт больше; ...").
 std::string WhyNotFed(const TFeedVerdict& verdict, int64_t rating);
 
 // The design answers, one paragraph each: the feeding voltages, the nose point, the regenerators the
-// source still feeds at the supply voltage U_RP.
+// source still feeds at the supply voltage U_RP. The highest voltage that can be entered is named in
+// words, never by its figure.
 std::vector<std::string> DesignAnswerLines(const TDesignAnswers& answers, int32_t U_RP);
 
 } // namespace dp

@@ -29,19 +29,6 @@ using test::MakeChain;
 
 constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
 
-TChoke ChokeOf(int32_t loopOhms) {
-    switch (loopOhms) {
-    case 48:
-        return TChoke::R24;
-    case 32:
-        return TChoke::R16;
-    case 12:
-        return TChoke::R6;
-    default:
-        return TChoke::None;
-    }
-}
-
 // The program's verdict at u by the step-by-step loop: fed when it neither faults nor breaks a limit.
 bool FedByTheRule(TCalcState& s, int32_t u, bool is75W) {
     s.U_RP = u;
@@ -78,7 +65,10 @@ TScan PlainScan(const TCalcState& chain, bool is75W, int32_t top) {
     return scan;
 }
 
-::testing::AssertionResult MatchesScan(const TFeedingVoltages& found, const TScan& scan) {
+// mayRunOut: the search may stop above the lowest voltage for its work (where what it says up to there
+// must hold).
+::testing::AssertionResult MatchesScan(const TFeedingVoltages& found, const TScan& scan,
+                                       bool mayRunOut = false) {
     using TLowest = TFeedingVoltages::TLowest;
     using TAbove = TFeedingVoltages::TAbove;
     if (scan.Lowest == 0) {
@@ -92,7 +82,12 @@ TScan PlainScan(const TCalcState& chain, bool is75W, int32_t top) {
     if (found.Outcome != TLowest::Found || found.Lowest != scan.Lowest)
         return ::testing::AssertionFailure() << "lowest " << scan.Lowest << ", found outcome "
                                              << static_cast<int>(found.Outcome) << " lowest " << found.Lowest;
-    if (scan.FirstUnfedAbove == 0) {
+    if (mayRunOut && found.Above == TAbove::Undetermined) {
+        if (found.CheckedUpTo < found.Lowest ||
+            (scan.FirstUnfedAbove != 0 && found.CheckedUpTo >= scan.FirstUnfedAbove))
+            return ::testing::AssertionFailure()
+                   << "fed up to " << found.CheckedUpTo << ", first unfed above " << scan.FirstUnfedAbove;
+    } else if (scan.FirstUnfedAbove == 0) {
         if (found.Above != TAbove::StaysFed)
             return ::testing::AssertionFailure()
                    << "stays fed, found " << static_cast<int>(found.Above) << " at " << found.FirstUnfedAbove;
@@ -111,7 +106,8 @@ struct TScanCase {
     std::function<std::unique_ptr<TCalcState>()> Make;
     bool Is75W = false;
     int32_t Top = 0;
-    bool Gaps = false; // the fed voltages are not one interval
+    bool Gaps = false;      // the fed voltages are not one interval
+    bool MayRunOut = false; // slow arithmetic: the search may run out of work above the lowest voltage
 };
 
 std::unique_ptr<TCalcState> Equal(int n, int32_t rr, double p, int32_t loopOhms) {
@@ -136,6 +132,56 @@ std::unique_ptr<TCalcState> RandomSmall(uint64_t seed) {
     return s;
 }
 
+// Chains of one to five regenerators with values of every size: sections of no, ordinary and nearly
+// the largest resistance, powers of none, ordinary, tiny (below the normal range of doubles too) and
+// huge.
+std::unique_ptr<TCalcState> RandomOdd(uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = 1 + static_cast<int>(rng() % 5);
+    auto s = MakeChain(n, 1, test::kChokeLoopOhms[rng() % 4]);
+    for (int k = 1; k <= n; ++k) {
+        TRegenerator& r = s->Regs[static_cast<size_t>(k)];
+        const uint64_t ohms = rng() % 6;
+        r.RR = ohms == 0  ? 0
+               : ohms < 4 ? static_cast<int32_t>(rng() % 3000)
+                          : static_cast<int32_t>(rng() % 2147483600);
+        switch (rng() % 7) {
+        case 0:
+            r.RL_P = 0.0;
+            break;
+        case 1:
+        case 2:
+            r.RL_P = 50 * unit(rng);
+            break;
+        case 3:
+            r.RL_P = std::pow(10.0, -300 * unit(rng));
+            break;
+        case 4: // below the normal range
+            r.RL_P = std::ldexp(1.0 + unit(rng), -1074 + static_cast<int>(rng() % 60));
+            break;
+        default:
+            r.RL_P = std::pow(10.0, 300 * unit(rng));
+            break;
+        }
+    }
+    return s;
+}
+
+// Three regenerators behind "16 SM" chokes, the last of a power below the normal range of doubles: its
+// current at a tiny voltage drops the next one's voltage to the nose of the two in front, a second
+// valley of the needed voltage far above the first.
+std::unique_ptr<TCalcState> SubnormalLast() {
+    auto s = Equal(3, 0, 0.0, 32);
+    s->Regs[1].RR = 1000;
+    s->Regs[1].RL_P = 14.0;
+    s->Regs[2].RR = 500;
+    s->Regs[2].RL_P = 12.0;
+    s->Regs[3].RR = 2000;
+    s->Regs[3].RL_P = 2e-317;
+    return s;
+}
+
 class FeedingVoltagesTest : public ::testing::TestWithParam<TScanCase> {};
 
 TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
@@ -147,8 +193,9 @@ TEST_P(FeedingVoltagesTest, EqualPlainScanOfTheRule) {
     }
     TDesignLimits limits;
     limits.Top = c.Top;
-    const TFeedingVoltages found = FindFeedingVoltages(*s, ChokeOf(s->LrpLoopOhms), c.Is75W, limits);
-    EXPECT_TRUE(MatchesScan(found, scan));
+    const TFeedingVoltages found =
+        FindFeedingVoltages(*s, test::ChokeOfLoopOhms(s->LrpLoopOhms), c.Is75W, limits);
+    EXPECT_TRUE(MatchesScan(found, scan, c.MayRunOut));
     if (found.Above == TFeedingVoltages::TAbove::StopsAt) {
         EXPECT_EQ(found.AtFirstUnfedAbove.U_RP, found.FirstUnfedAbove);
         EXPECT_FALSE(found.AtFirstUnfedAbove.Fed());
@@ -172,10 +219,15 @@ std::vector<TScanCase> ScanCases() {
         {"no_power_drawn", [] { return Equal(3, 256, 0.0, 32); }, false, 300},
         {"current_limit_only", [] { return Equal(2, 0, 40.0, 12); }, false, 800},
         {"negative_section_with_choke", [] { return Equal(2, -20, 5.5, 48); }, false, 600},
+        // Arithmetic below the normal range of doubles, which the searches charge at its cost.
+        {"subnormal_last_power", SubnormalLast, false, 900, false, true},
     };
     for (uint64_t seed = 1; seed <= 8; ++seed)
         cases.push_back(
             {"random_" + std::to_string(seed), [seed] { return RandomSmall(seed); }, seed % 2 == 0, 2500});
+    for (uint64_t seed = 1; seed <= 6; ++seed)
+        cases.push_back(
+            {"odd_" + std::to_string(seed), [seed] { return RandomOdd(seed); }, seed % 2 == 0, 600});
     return cases;
 }
 
@@ -340,9 +392,11 @@ TEST(DesignAnswers, RefuseWhatDescribesNoLine) {
 
 // ---- the nose point ------------------------------------------------------------------------------------
 
-// The least needed voltage by a dense look: a fine logarithmic grid, then golden sections around the
-// lowest few grid points.
-double DenseLeastNeeded(TCalcState& s) {
+// The least needed voltage by brute force over every x a double holds: a coarse look for a reference
+// voltage U (no x above U, and none below the loss of the last regenerator's current at U, can need
+// less), a fine logarithmic grid between those, then golden sections in every valley of the grid.
+// Infinite where no step is finite.
+double BruteLeastNeeded(TCalcState& s) {
     const auto needed = [&](double x) {
         try {
             EvaluateChain(s, x);
@@ -351,13 +405,27 @@ double DenseLeastNeeded(TCalcState& s) {
             return HUGE_VAL;
         }
     };
+    double reference = HUGE_VAL;
+    for (int e = -1074; e <= 1023; ++e) reference = std::min(reference, needed(std::ldexp(1.0, e)));
+    if (!(reference < HUGE_VAL)) return HUGE_VAL;
+    int last = s.NumRegs;
+    while (last > 1 && s.Regs[static_cast<size_t>(last)].RL_P == 0.0) --last;
+    double loss = 0.0;
+    for (int k = 1; k <= last; ++k)
+        loss += static_cast<double>(int64_t{s.Regs[static_cast<size_t>(k)].RR} + s.LrpLoopOhms);
+    const double lowest =
+        std::max(-1074.0, std::log2(loss) + std::log2(s.Regs[static_cast<size_t>(last)].RL_P) -
+                              std::log2(reference) - 1.0);
+    const double highest = std::log2(reference) + 1.0;
     std::vector<double> xs;
-    for (double x = 1e-3; x < 1e7; x *= 1.002) xs.push_back(x);
-    std::vector<double> us(xs.size());
-    for (size_t i = 0; i < xs.size(); ++i) us[i] = needed(xs[i]);
-    double best = HUGE_VAL;
+    std::vector<double> us;
+    for (double t = lowest; t < highest; t += 0.0025) {
+        xs.push_back(std::exp2(t));
+        us.push_back(needed(xs.back()));
+    }
+    double best = reference;
     for (size_t i = 1; i + 1 < xs.size(); ++i) {
-        if (!(us[i] <= us[i - 1] && us[i] <= us[i + 1])) continue;
+        if (!(us[i] < HUGE_VAL && us[i] <= us[i - 1] && us[i] <= us[i + 1])) continue;
         double a = xs[i - 1];
         double b = xs[i + 1];
         for (int step = 0; step < 100; ++step) {
@@ -368,9 +436,46 @@ double DenseLeastNeeded(TCalcState& s) {
             else
                 a = m1;
         }
-        best = std::min(best, needed(a));
+        best = std::min({best, us[i], needed(a)});
     }
     return best;
+}
+
+// The nose point is the brute force's least needed voltage, and its figures are those of one step.
+::testing::AssertionResult IsTheLeastNeeded(const TCalcState& s, const TNosePoint& nose) {
+    auto scratch = std::make_unique<TCalcState>(s);
+    const double brute = BruteLeastNeeded(*scratch);
+    if (!(brute < HUGE_VAL)) {
+        if (nose.Kind == TNosePoint::TKind::Refused && nose.Refusal == TDesignRefusal::OutOfRange)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no finite step, kind " << static_cast<int>(nose.Kind);
+    }
+    if (nose.Kind == TNosePoint::TKind::Lossless) {
+        // Every step needs its own x and no more.
+        for (int e = -1074; e <= 1023; ++e) {
+            const double x = std::ldexp(1.0, e);
+            try {
+                EvaluateChain(*scratch, x);
+            } catch (const EMathError&) {
+                continue;
+            }
+            if (scratch->U_Calc != x)
+                return ::testing::AssertionFailure() << "lossless, but x " << x << " needs more";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    if (nose.Kind != TNosePoint::TKind::Found)
+        return ::testing::AssertionFailure() << "least " << brute << ", kind " << static_cast<int>(nose.Kind);
+    if (!(std::fabs(nose.SupplyVoltage - brute) <= 1e-9 * brute))
+        return ::testing::AssertionFailure()
+               << "least " << brute << ", found " << nose.SupplyVoltage << " at x " << nose.LastVoltage;
+    EvaluateChain(*scratch, nose.LastVoltage);
+    if (scratch->U_Calc != nose.SupplyVoltage || scratch->Regs[1].RR_I != nose.SupplyCurrent)
+        return ::testing::AssertionFailure() << "not the step at x " << nose.LastVoltage;
+    if (nose.LowestWholeVoltage !=
+        static_cast<int32_t>(std::min(2147483647.0, std::ceil(nose.SupplyVoltage))))
+        return ::testing::AssertionFailure() << "whole voltage " << nose.LowestWholeVoltage;
+    return ::testing::AssertionSuccess();
 }
 
 struct TNoseCase {
@@ -382,17 +487,7 @@ class NosePointTest : public ::testing::TestWithParam<TNoseCase> {};
 
 TEST_P(NosePointTest, IsTheLeastNeededVoltage) {
     const auto s = GetParam().Make();
-    const TNosePoint nose = FindNosePoint(*s, ChokeOf(s->LrpLoopOhms));
-    ASSERT_EQ(nose.Kind, TNosePoint::TKind::Found);
-    auto scratch = std::make_unique<TCalcState>(*s);
-    const double dense = DenseLeastNeeded(*scratch);
-    EXPECT_NEAR(nose.SupplyVoltage, dense, 1e-9 * dense);
-    EXPECT_LE(nose.SupplyVoltage, dense * (1 + 1e-12));
-    // The figures belong to one step at the nose.
-    EvaluateChain(*scratch, nose.LastVoltage);
-    EXPECT_NEAR(scratch->U_Calc, nose.SupplyVoltage, 1e-12 * nose.SupplyVoltage);
-    EXPECT_NEAR(scratch->Regs[1].RR_I, nose.SupplyCurrent, 1e-12 * nose.SupplyCurrent);
-    EXPECT_EQ(nose.LowestWholeVoltage, static_cast<int32_t>(std::ceil(nose.SupplyVoltage)));
+    EXPECT_TRUE(IsTheLeastNeeded(*s, FindNosePoint(*s, test::ChokeOfLoopOhms(s->LrpLoopOhms))));
 }
 
 std::vector<TNoseCase> NoseCases() {
@@ -410,6 +505,7 @@ std::vector<TNoseCase> NoseCases() {
              s->Regs[2].RL_P = 1.0;
              return s;
          }},
+        {"subnormal_last_power", SubnormalLast},
         {"last_draws_nothing",
          [] {
              auto s = Equal(4, 300, 4.0, 12);
@@ -417,6 +513,8 @@ std::vector<TNoseCase> NoseCases() {
              return s;
          }},
     };
+    for (uint64_t seed = 1; seed <= 40; ++seed)
+        cases.push_back({"odd_" + std::to_string(seed), [seed] { return RandomOdd(seed); }});
     for (uint64_t seed = 1; seed <= 4; ++seed)
         cases.push_back({"random_" + std::to_string(seed), [seed] {
                              auto s = RandomSmall(seed + 100);
@@ -435,6 +533,32 @@ TEST(NosePoint, OneRegeneratorIsTwiceTheRootOfLossTimesPower) {
     const TNosePoint nose = FindNosePoint(*s, TChoke::R16);
     EXPECT_NEAR(nose.SupplyVoltage, 2 * std::sqrt(288 * 5.5), 1e-9);
     EXPECT_NEAR(nose.LastVoltage, std::sqrt(288 * 5.5), 1e-6);
+}
+
+// With too little work the search says so; what it met is a working point, never below the nose.
+TEST(NosePoint, OutOfWorkGivesTheLeastMet) {
+    const auto s = Equal(10, 256, 5.5, 32);
+    const TNosePoint full = FindNosePoint(*s, TChoke::R16);
+    ASSERT_EQ(full.Kind, TNosePoint::TKind::Found);
+    TDesignLimits limits;
+    for (int64_t work : {0, 2000, 20000}) {
+        SCOPED_TRACE(work);
+        limits.NoseWork = work;
+        const TNosePoint nose = FindNosePoint(*s, TChoke::R16, limits);
+        if (work == 0) {
+            EXPECT_EQ(nose.Kind, TNosePoint::TKind::Undetermined);
+        }
+        if (nose.Kind == TNosePoint::TKind::Found) {
+            EXPECT_EQ(nose.SupplyVoltage, full.SupplyVoltage);
+            continue;
+        }
+        ASSERT_EQ(nose.Kind, TNosePoint::TKind::Undetermined);
+        ASSERT_LT(nose.SupplyVoltage, HUGE_VAL);
+        EXPECT_GE(nose.SupplyVoltage, full.SupplyVoltage);
+        auto scratch = std::make_unique<TCalcState>(*s);
+        EvaluateChain(*scratch, nose.LastVoltage);
+        EXPECT_EQ(scratch->U_Calc, nose.SupplyVoltage);
+    }
 }
 
 TEST(NosePoint, LosslessChainsFeedFromAnyVoltage) {
@@ -482,7 +606,7 @@ TEST_P(MoreRegeneratorsTest, EqualAddingThemOneByOne) {
     const TMoreCase& c = GetParam();
     auto s = Equal(c.Regenerators, c.Ohms, c.Watts, c.LoopOhms);
     s->U_RP = c.Supply;
-    const TMoreRegenerators more = CountMoreRegenerators(*s, ChokeOf(c.LoopOhms), c.Is75W);
+    const TMoreRegenerators more = CountMoreRegenerators(*s, test::ChokeOfLoopOhms(c.LoopOhms), c.Is75W);
     auto present = std::make_unique<TCalcState>(*s);
     if (!FedByTheRule(*present, c.Supply, c.Is75W)) {
         EXPECT_EQ(more.Outcome, TMoreRegenerators::TOutcome::NotFedNow);

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNoPlanCase{
             "TooPowerful", [](TLine& l, TPlanSettings&) { l.Sections[16].Reg.RL_P = 160.0; },
             "Линию нельзя разделить на цепочки, которые питают источники до 2000 В: R17 не питает ни один "
-            "из них. Даже один в цепочке, при 2000 В: мощность источника 160 Вт больше номинала 150 Вт."},
+            "из них. Даже один в цепочке, при 2000 В: источник отдает 160 Вт при номинале 150 Вт, на 10 Вт "
+            "больше."},
         TNoPlanCase{"Empty", [](TLine& l, TPlanSettings&) { l.Sections.clear(); },
                     "В линии нет ни одного регенератора: планировать нечего."},
         TNoPlanCase{"TooLong", [](TLine& l, TPlanSettings&) { l.Sections.resize(10001, l.Sections[0]); },

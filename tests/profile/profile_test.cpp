@@ -161,60 +161,93 @@ TEST_P(ReadTable, GivesTheFirstKeyOfTheFirstSection) {
 
 INSTANTIATE_TEST_SUITE_P(Profile, ReadTable, ::testing::ValuesIn(ReadCases()), dp::test::RowNames());
 
-TEST(ProfileRead, NoFileIsMissingNotAnError) {
-    TempDir dir;
-    TProfileStatus status = TProfileStatus::ReadError;
-    EXPECT_EQ(ReadKey(dir.File("none.ini"), "A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::Missing);
-    EXPECT_EQ(ReadKey(dir.File("no/such/folder.ini"), "A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::Missing);
-    const TProfileReader reader(dir.File("none.ini"));
-    EXPECT_EQ(reader.LoadStatus(), TProfileStatus::Missing);
-    EXPECT_EQ(reader.GetString("A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::Missing);
+// What stands at the settings path decides the outcome of a read: nothing there (or no folder) is no
+// file, not an error; a file behind a link is read; anything else that is there but cannot be read as
+// a regular file is a read error with its reason, and never blocks (a FIFO without a writer).
+struct PathCase {
+    const char* name;
+    // Puts something at file (in the test's folder); nothing for a file that is not there.
+    void (*make)(const std::string& folder, const std::string& file);
+    TProfileStatus status;
+    int error; // errno of a read error, else 0
+    std::string value;
+};
+
+// A readable settings file of one key in the folder, for the rows that need one.
+std::string WriteReal(const std::string& folder) {
+    const std::string real = folder + "/real.ini";
+    WriteBytes(real, "[A]\nk=1\n");
+    ::chmod(real.c_str(), 0644);
+    return real;
 }
 
-TEST(ProfileRead, FolderInPlaceOfFileIsReadError) {
-    TempDir dir;
-    const std::string file = dir.File("a.ini");
-    ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
-    TProfileStatus status = TProfileStatus::Found;
-    EXPECT_EQ(ReadKey(file, "A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::ReadError);
-    const TProfileReader reader(file);
-    EXPECT_EQ(reader.LoadStatus(), TProfileStatus::ReadError);
-    EXPECT_EQ(reader.ErrorNumber(), EISDIR);
-    EXPECT_EQ(reader.GetString("A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::ReadError);
+std::vector<PathCase> PathCases() {
+    return {
+        {"Nothing", [](const std::string&, const std::string&) {}, TProfileStatus::Missing, 0, "DEF"},
+        {"NoFolder", nullptr, TProfileStatus::Missing, 0, "DEF"},
+        {"File",
+         [](const std::string& folder, const std::string& file) {
+             ::rename(WriteReal(folder).c_str(), file.c_str());
+         },
+         TProfileStatus::Found, 0, "1"},
+        {"Folder", [](const std::string&, const std::string& file) { ::mkdir(file.c_str(), 0755); },
+         TProfileStatus::ReadError, EISDIR, "DEF"},
+        {"Fifo", [](const std::string&, const std::string& file) { ::mkfifo(file.c_str(), 0644); },
+         TProfileStatus::ReadError, EINVAL, "DEF"},
+        {"Unreadable",
+         [](const std::string&, const std::string& file) {
+             WriteBytes(file, "[A]\nk=1\n");
+             // The read runs as another user under root; anyone else loses the read permission.
+             ::chmod(file.c_str(), ::geteuid() == 0 ? 0600 : 0200);
+         },
+         TProfileStatus::ReadError, EACCES, "DEF"},
+        {"TooLarge",
+         [](const std::string&, const std::string& file) {
+             WriteBytes(file, "[A]\nk=1\n");
+             ::truncate(file.c_str(), static_cast<off_t>(kMaxFileSize) + 1);
+             ::chmod(file.c_str(), 0644);
+         },
+         TProfileStatus::ReadError, EFBIG, "DEF"},
+        {"LinkToFile",
+         [](const std::string& folder, const std::string& file) {
+             WriteReal(folder);
+             ::symlink("real.ini", file.c_str());
+         },
+         TProfileStatus::Found, 0, "1"},
+        {"DanglingLink",
+         [](const std::string&, const std::string& file) { ::symlink("none.ini", file.c_str()); },
+         TProfileStatus::Missing, 0, "DEF"},
+        {"LinkToFolder",
+         [](const std::string& folder, const std::string& file) {
+             ::mkdir((folder + "/sub").c_str(), 0755);
+             ::symlink("sub", file.c_str());
+         },
+         TProfileStatus::ReadError, EISDIR, "DEF"},
+    };
 }
 
-TEST(ProfileRead, FifoInPlaceOfFileIsReadErrorWithoutBlocking) {
-    TempDir dir;
-    const std::string file = dir.File("a.ini");
-    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-    TProfileStatus status = TProfileStatus::Found;
-    EXPECT_EQ(ReadKey(file, "A", "k", "DEF", &status), "DEF");
-    EXPECT_EQ(status, TProfileStatus::ReadError);
-    EXPECT_EQ(TProfileReader(file).LoadStatus(), TProfileStatus::ReadError);
-}
+class PathTable : public ::testing::TestWithParam<PathCase> {};
 
-TEST(ProfileRead, UnreadableFileIsReadError) {
+TEST_P(PathTable, DecidesTheOutcomeOfARead) {
+    const PathCase& c = GetParam();
     TempDir dir;
-    const std::string file = dir.File("a.ini");
-    WriteBytes(file, "[A]\nk=1\n");
-    // Root's child runs as another user; anyone else loses the read permission.
-    ASSERT_EQ(::chmod(file.c_str(), ::geteuid() == 0 ? 0600 : 0200), 0);
+    const std::string file = c.make ? dir.File("a.ini") : dir.File("no/such/a.ini");
+    if (c.make) c.make(dir.Path(), file);
+    // Read as an ordinary user would: root reads every file whatever its permission bits.
     const int code = RunUnprivileged([&] {
-        TProfileStatus status = TProfileStatus::Found;
+        TProfileStatus status = TProfileStatus::ReadError;
         const std::string value = ReadKey(file, "A", "k", "DEF", &status);
         const TProfileReader reader(file);
-        return value == "DEF" && status == TProfileStatus::ReadError &&
-                       reader.LoadStatus() == TProfileStatus::ReadError && reader.ErrorNumber() == EACCES
-                   ? 0
-                   : 1;
+        TProfileStatus again = TProfileStatus::ReadError;
+        const std::string fromReader = reader.GetString("A", "k", "DEF", &again);
+        if (value != c.value || fromReader != c.value) return 1;
+        if (status != c.status || again != c.status || reader.LoadStatus() != c.status) return 2;
+        return reader.ErrorNumber() == c.error ? 0 : 3;
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << "1: the value, 2: the status, 3: the reason of the read error";
 }
+
+INSTANTIATE_TEST_SUITE_P(Profile, PathTable, ::testing::ValuesIn(PathCases()), dp::test::RowNames());
 
 // A UTF-16 file is not read, and so never written into: it would end as a file of two encodings.
 TEST(ProfileRead, Utf16FileIsReadErrorAndNeverWritten) {

@@ -21,6 +21,13 @@ inline constexpr int32_t kExampleChokeOhms = 32;
 // The four loop resistances a chain can have.
 inline constexpr int32_t kChokeLoopOhms[] = {48, 32, 12, 0};
 
+// The choke whose loop resistance that is (none for any other).
+constexpr TChoke ChokeOfLoopOhms(int32_t loopOhms) {
+    for (const TChoke c : {TChoke::R24, TChoke::R16, TChoke::R6})
+        if (ChokeLoopOhms(c) == loopOhms) return c;
+    return TChoke::None;
+}
+
 // n regenerators of 256 ohms and 5.5 W (the table's initial values), supply voltage u, the chokes of
 // the worked examples; the log's time is fixed.
 inline std::unique_ptr<TCalcState> MakeChain(int n, int32_t u, int32_t lrpLoopOhms = kExampleChokeOhms) {

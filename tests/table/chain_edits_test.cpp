@@ -318,7 +318,9 @@ TEST_P(RefusedPaste, ChangesNothing) {
         EXPECT_EQ(change.Refused[0].Row, c.refusedRow);
         EXPECT_EQ(change.Refused[0].Column, c.refusedColumn);
     }
-    if (c.fault != nullptr) EXPECT_TRUE(change.Fault.contains(U(c.fault))) << change.Fault.toStdString();
+    if (c.fault != nullptr) {
+        EXPECT_TRUE(change.Fault.contains(U(c.fault))) << change.Fault.toStdString();
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Pastes, RefusedPaste, ::testing::ValuesIn(kRefusedPastes), RowNames());
 
