@@ -405,11 +405,13 @@ dp::TSettingsRecord TForm1::SettingsRecord() const {
                          .Width = outer.width(),
                          .Height = outer.height(),
                          .Maximized = maximized},
-            .RecentChains = recentChains_};
+            .RecentChains = recentChains_,
+            .Plan = planSettings_};
 }
 
 void TForm1::ApplySettings(const dp::TSettingsRecord& record) {
     recentChains_ = record.RecentChains;
+    planSettings_ = record.Plan;
     ApplyInputs(record.Chain);
     ApplyGeometry(record.Geometry);
 }

@@ -22,6 +22,8 @@
 #include "app/long_calculation.h"
 #include "app/recovery_writer.h"
 #include "app/shutdown.h"
+#include "calc/line.h"
+#include "calc/plan.h"
 #include "calc/regenerator.h"
 #include "calc/results.h"
 #include "controls/dialog_components.h"
@@ -64,7 +66,8 @@ class TSpeedButton;
 
 namespace dp {
 class TChainTableWindow;
-}
+class TPlanWindow;
+} // namespace dp
 
 class TForm1 : public QWidget, public dp::TOwner {
     Q_OBJECT
@@ -173,6 +176,9 @@ public:
     QString ChainFile() const;
     // The chain files last opened or saved, the latest first (at most eight).
     QStringList RecentChains() const;
+    // The kinds of file "Открыть цепочку…" and "Открыть линию…" offer: chain files and tables of
+    // sections.
+    static QString OpenFileFilter();
     // "Открыть цепочку…": asks for a chain file and opens it.
     void OpenChainClick(QObject* Sender);
     // "Сохранить цепочку как…": asks for a file and saves the chain and its choices there.
@@ -192,6 +198,36 @@ public:
     // window is open. False when the window has closed (the program is ending) and takes nothing any
     // more.
     bool TakeOtherStart(const std::string& chainFile);
+
+    // ---- The feeding plan of a line (Main_plan.cpp) ----
+    // "План питания…" (Ctrl+L): the plan window for the line last opened; with none, for the working
+    // chain taken as a line.
+    void PlanKey(QObject* Sender);
+    // Shows the plan window (made when first asked for) for line, named as the user knows it, from
+    // file (empty: none); the working chain stays as it is.
+    void ShowPlan(const dp::TLine& line, const QString& name, const QString& file);
+    // "Открыть линию…" of the plan window: asks for a line's file (a table of sections or a chain file)
+    // and opens it there.
+    void OpenLineClick(QObject* Sender);
+    // Opens a table of sections (settings/survey_file.h; its name on disk): up to MaxRegs sections
+    // become the working chain as one undo step, more open the plan window for them as a line. A file
+    // that is not read changes nothing: the message naming the file and the reason is returned, and
+    // shown when show is set.
+    std::optional<QString> OpenSurveyFile(const std::string& path, bool show = true);
+    // The plan window, once made.
+    dp::TPlanWindow* PlanWindow() const { return planWindow_; }
+    // The plan's settings as the settings file keeps them.
+    dp::TPlanSettings PlanSettings() const { return planSettings_.value_or(dp::TPlanSettings{}); }
+    // Where the working chain came from when it is no chain file: a chain of a plan or a survey
+    // ("линия30.csv: цепочка 3 (R51–R75)"); empty otherwise. The caption names it.
+    QString ChainOrigin() const { return chainOrigin_; }
+    // The name an export of the working chain proposes, without the suffix: the chain file's, else one
+    // made from where the chain came from (never a survey's own name), else one after its length.
+    QString ExportBaseName() const;
+    // The name of the working chain on a report's pages.
+    QString ReportChainName() const;
+    // Tells, in a message box that cannot be missed, that an export to path was not written and why.
+    static void TellNotSaved(const QString& path, int error);
 
     // ---- The menu of every action (Main_access.cpp) ----
     // The menu, opened by the right mouse button anywhere in the window, by the Menu key, Shift+F10
@@ -408,6 +444,10 @@ private:
     // At start-up: the chain file last opened or saved (the first of the recent ones) is the working
     // chain's again, and the caption names it, when the inputs are still the ones it holds.
     void NameChainFileOfStart();
+    // Notes a working chain that came from elsewhere than a chain file (origin, the base of its
+    // exports' names), holding inputs; the chain file is no longer the working chain's.
+    void RememberChainOrigin(const QString& origin, const QString& exportBase,
+                             const dp::TChainInputs& inputs);
     // The chain file of a drag (its name on disk), when it carries exactly one local file.
     static std::optional<std::string> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over
@@ -441,8 +481,17 @@ private:
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
     dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
-    std::string chainFile_;            // the chain file last opened or saved (its name on disk)
-    dp::TChainInputs chainFileInputs_; // the inputs that file held then
+    std::string chainFile_;                 // the chain file last opened or saved (its name on disk)
+    dp::TChainInputs chainFileInputs_;      // the inputs that file held then (or the origin's chain)
+    QString chainOrigin_;                   // where the working chain came from when not from chainFile_
+    QString exportBase_;                    // the base of its exports' names then
+    dp::TPlanWindow* planWindow_ = nullptr; // the plan window, a child of this one
+    // Its settings, as the settings file keeps them; none while the file has none and none were chosen.
+    std::optional<dp::TPlanSettings> planSettings_;
+    // The line last opened for its plan, its name and its file; none before one.
+    std::optional<dp::TLine> lastLine_;
+    QString lastLineName_;
+    QString lastLineFile_;
     // The recent chain files as the settings keep them (on-disk names), none while there is no list.
     std::optional<std::vector<std::string>> recentChains_;
     std::vector<std::string>

@@ -125,6 +125,7 @@ const TActionRow kActions[] = {
      &TForm1::ButDelClick,
      &Get<&TForm1::ButDel>},
     {Chain, "Т&аблица цепочки", {Qt::ControlModifier | Qt::Key_T}, &TForm1::ChainTableKey, &Self},
+    {Chain, "П&лан питания…", {Qt::ControlModifier | Qt::Key_L}, &TForm1::PlanKey, &Self},
     {Chain,
      "Перейти к ре&генератору…",
      {Qt::ControlModifier | Qt::Key_G},

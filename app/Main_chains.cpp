@@ -9,6 +9,7 @@
 #include "settings/app_settings.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
+#include "settings/survey_file.h"
 #include "util/file_path.h"
 
 #include <QAction>
@@ -64,6 +65,12 @@ QString ShownFolder(const QString& folder) {
 
 } // namespace
 
+QString TForm1::OpenFileFilter() {
+    return QStringLiteral("Цепочки и таблицы участков (*.%1 *.csv *.tsv *.txt);;Цепочки ДП (*.%1);;"
+                          "Таблицы участков (*.csv *.tsv *.txt);;Все файлы (*)")
+        .arg(QLatin1String(dp::kChainExtension));
+}
+
 QString TForm1::ChainFile() const {
     return FromDisk(chainFile_);
 }
@@ -85,7 +92,7 @@ void TForm1::OpenChainClick(QObject*) {
     const std::optional<QString> path =
         dp::Dialogs().ChooseFileToOpen(ActionWindow(), {.Caption = QStringLiteral("Открыть цепочку"),
                                                         .Start = start,
-                                                        .Filter = ChainFilter(),
+                                                        .Filter = OpenFileFilter(),
                                                         .DefaultSuffix = {}});
     if (path) OpenChainFile(*path);
 }
@@ -109,6 +116,9 @@ std::optional<QString> TForm1::OpenChainFile(const QString& path, bool show) {
 std::optional<QString> TForm1::OpenChainFile(const std::string& path, bool show) {
     const std::string absolute = dp::AbsolutePath(path);
     const dp::TChainRead read = dp::ReadChainFile(absolute);
+    // A file that is no chain may be a table of sections, unless it is named as a chain.
+    const bool named = absolute.ends_with(std::string(".") + dp::kChainExtension);
+    if (read.Fault == dp::TChainFault::NotAChain && !named) return OpenSurveyFile(absolute, show);
     if (read.Fault != dp::TChainFault::None) {
         // A recent chain that is gone leaves the list; one that cannot be read now may come back.
         if (read.Fault == dp::TChainFault::Missing && recentChains_)
@@ -136,9 +146,19 @@ bool TForm1::SaveChainFile(const QString& path) {
     return true;
 }
 
+void TForm1::RememberChainOrigin(const QString& origin, const QString& exportBase,
+                                 const dp::TChainInputs& inputs) {
+    chainFile_.clear();
+    chainOrigin_ = origin;
+    exportBase_ = exportBase;
+    chainFileInputs_ = inputs;
+}
+
 void TForm1::RememberChainFile(const std::string& path, const dp::TChainInputs& inFile) {
     chainFile_ = path;
     chainFileInputs_ = inFile;
+    chainOrigin_.clear();
+    exportBase_.clear();
     recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), path);
 }
 
@@ -155,13 +175,13 @@ void TForm1::NameChainFileOfStart() {
 }
 
 void TForm1::UpdateCaption() {
-    if (chainFile_.empty()) {
+    if (chainFile_.empty() && chainOrigin_.isEmpty()) {
         setWindowTitle(QString::fromUtf16(kCaption));
         setWindowModified(false);
         return;
     }
     // "[*]" marks the place of the toolkit's mark of a changed document; a name may hold it literally.
-    QString name = FromDisk(NamePart(chainFile_));
+    QString name = chainFile_.empty() ? chainOrigin_ : FromDisk(NamePart(chainFile_));
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(QString::fromUtf16(kCaption) + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
     setWindowModified(Inputs() != chainFileInputs_);

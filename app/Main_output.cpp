@@ -39,12 +39,6 @@ void TForm1::Button1Click(QObject*) {
 
 namespace {
 
-// The name of the chain on the report's pages: its chain file's, while one is open.
-QString ReportChainName(const TForm1& form) {
-    if (form.ChainFile().isEmpty()) return QStringLiteral("Рабочая цепочка");
-    return QFileInfo(form.ChainFile()).completeBaseName();
-}
-
 // The results the window shows when they are those of its inputs; otherwise nothing, and the user is
 // told why nothing goes out.
 const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& inputs) {
@@ -61,11 +55,7 @@ const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& 
 std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const QString& filter,
                                      const QString& suffix) {
     const QString folder = form.ExportDir.isEmpty() ? form.StartDir : form.ExportDir;
-    // Named after the chain file while one is open, else after the chain's length.
-    const QString base = form.ChainFile().isEmpty()
-                             ? QStringLiteral("Цепочка_") + QString::number(form.State.NumRegs) + u'R'
-                             : QFileInfo(form.ChainFile()).completeBaseName();
-    const QString proposed = folder + u'/' + base + u'.' + suffix;
+    const QString proposed = folder + u'/' + form.ExportBaseName() + u'.' + suffix;
     std::optional<QString> name = dp::Dialogs().ChooseFileToSave(
         form.ActionWindow(),
         {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
@@ -80,11 +70,7 @@ void ReportSave(TForm1& form, const QString& name, bool saved, int error) {
         form.SayDone(QStringLiteral("Файл сохранен: ") + name);
         return;
     }
-    const std::string reason =
-        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
-    dp::ShowMessage(QStringLiteral("Файл не сохранен:\r\"") + name + QStringLiteral("\"\rПричина: ") +
-                        QString::fromStdString(reason) + u'.',
-                    dp::TMsgIcon::Warning);
+    TForm1::TellNotSaved(name, error);
 }
 
 // The wait cursor while a report is made.
@@ -96,6 +82,26 @@ struct TBusy {
 };
 
 } // namespace
+
+QString TForm1::ExportBaseName() const {
+    if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
+    if (!exportBase_.isEmpty()) return exportBase_;
+    return QStringLiteral("Цепочка_") + QString::number(State.NumRegs) + u'R';
+}
+
+QString TForm1::ReportChainName() const {
+    if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
+    if (!chainOrigin_.isEmpty()) return chainOrigin_;
+    return QStringLiteral("Рабочая цепочка");
+}
+
+void TForm1::TellNotSaved(const QString& path, int error) {
+    const std::string reason =
+        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
+    dp::ShowMessage(QStringLiteral("Файл не сохранен:\r\"") + path + QStringLiteral("\"\rПричина: ") +
+                        QString::fromStdString(reason) + u'.',
+                    dp::TMsgIcon::Warning);
+}
 
 void TForm1::ExportCsvClick(QObject*) {
     const dp::TChainInputs inputs = Inputs();
@@ -123,7 +129,7 @@ void TForm1::ReportPdfClick(QObject*) {
     {
         const TBusy busy;
         const dp::TReport report =
-            dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
+            dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
         saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
     }
     ReportSave(*this, *name, saved, error);
@@ -138,7 +144,7 @@ void TForm1::ReportPreviewClick(QObject*) {
     std::optional<dp::TReport> report;
     {
         const TBusy busy;
-        report = dp::MakeReport(inputs, *results, ReportChainName(*this), QDateTime::currentDateTime());
+        report = dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
     }
     QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), ActionWindow());
     preview.setWindowTitle(QStringLiteral("Отчет о цепочке: ") + report->ChainName);

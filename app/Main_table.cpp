@@ -52,6 +52,8 @@ void TForm1::ChainTableKey(QObject*) {
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
             .SetLowestSupply = [this] { RunFromTable(&TForm1::LowestSupplyClick, this); },
+            .PlanLine = [this](const dp::TLine& line,
+                               const QString& name) { ShowPlan(line, name, QString()); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
         ShareActionsWithTable();

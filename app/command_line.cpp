@@ -2,6 +2,7 @@
 
 #include "util/atomic_file.h"
 #include "util/file_path.h"
+#include "util/uStrUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,29 +42,69 @@ QString HelpText(const QString& program) {
     return QStringLiteral(
                "Использование: %1 [ФАЙЛ]\n"
                "       %1 [--report ОТЧЕТ.pdf] [--csv ТАБЛИЦА.csv] [ФАЙЛ]\n"
+               "       %1 --plan ПЛАН.pdf|ПЛАН.csv [--max-voltage В] [--rating 75|150]\n"
+               "          [--choke 24|16] [--both-ways] ЛИНИЯ\n"
                "Расчет дистанционного питания цепочки линейных регенераторов.\n"
                "\n"
                "  ФАЙЛ                файл цепочки, который открыть в окне (в окне уже запущенной\n"
                "                      программы с тем же файлом настроек, если она есть)\n"
                "  --report ОТЧЕТ.pdf  записать отчет о цепочке в PDF, без окна\n"
                "  --csv ТАБЛИЦА.csv   записать таблицу цепочки в CSV, без окна\n"
+               "  --plan ПЛАН         записать план питания ЛИНИИ (таблицы участков или файла\n"
+               "                      цепочки): отчет, если ПЛАН оканчивается на .pdf, таблицу,\n"
+               "                      если на .csv; без окна\n"
+               "  --max-voltage В     наибольшее напряжение источников, целые вольты (2000)\n"
+               "  --rating 75|150     мощность источников, Вт (150)\n"
+               "  --choke 24|16       дроссель: 24 РЛ или 16 SM (16)\n"
+               "  --both-ways         пункт питает линию в обе стороны (иначе каждый источник\n"
+               "                      питает цепочку после себя)\n"
                "  -h, --help          показать эту справку и выйти\n"
                "  -v, --version       показать версию программы и выйти\n"
                "\n"
-               "С --report и --csv считается ФАЙЛ цепочки, а без него рабочая цепочка из файла\n"
-               "настроек; дисплей не нужен. Код выхода: 0 - файлы записаны, 1 - расчет цепочки не\n"
-               "дает результатов, 2 - ошибка в параметрах, цепочка не читается или файл не\n"
-               "записывается, 130 и 143 - прервано сигналом SIGINT (Ctrl+C) или SIGTERM.\n")
+               "ФАЙЛ - файл цепочки или таблица участков (CSV или с табуляциями, первая строка\n"
+               "называет столбцы). С --report и --csv считается ФАЙЛ, а без него рабочая цепочка\n"
+               "из файла настроек; дисплей не нужен. Код выхода: 0 - файлы записаны, 1 - расчет\n"
+               "цепочки не дает результатов или плана питания нет, 2 - ошибка в параметрах, файл\n"
+               "не читается или не записывается, 130 и 143 - прервано сигналом SIGINT (Ctrl+C)\n"
+               "или SIGTERM.\n")
         .arg(program);
 }
 
-// The option of a file to write without a window ("--report", "--csv"), given as "--report FILE" or
-// "--report=FILE"; empty for any other argument.
+// The option of a file to write without a window ("--report", "--csv", "--plan") or of a plan's
+// setting, given as "--report FILE" or "--report=FILE"; empty for any other argument.
 std::string ExportOption(const std::string& arg) {
-    for (const std::string option : {"--report", "--csv"}) {
+    for (const std::string option : {"--report", "--csv", "--plan", "--max-voltage", "--rating", "--choke"}) {
         if (arg == option ||
             (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '='))
             return option;
+    }
+    return {};
+}
+
+// Whether a plan's file is named for a report or a table.
+bool IsPlanFileName(const std::string& path) {
+    const QString name = ShownFileName(path).toLower();
+    return name.endsWith(QStringLiteral(".pdf")) || name.endsWith(QStringLiteral(".csv"));
+}
+
+// Takes the value of a plan's setting; why it is refused, or nothing.
+QString TakePlanSetting(const std::string& option, const std::string& value, TPlanSettings& plan) {
+    const QString shown = ShownFileName(value);
+    if (option == "--max-voltage") {
+        int32_t volts = 0;
+        if (!TryStrToInt(value, volts) || volts < 1 || volts > kMostPlanVoltage)
+            return QStringLiteral("наибольшее напряжение --max-voltage - целые вольты от 1 до %1, а не %2")
+                .arg(kMostPlanVoltage)
+                .arg(shown);
+        plan.HighestVoltage = volts;
+    } else if (option == "--rating") {
+        if (value != "75" && value != "150")
+            return QStringLiteral("мощность источников --rating - 75 или 150, а не %1").arg(shown);
+        plan.Is75W = value == "75";
+    } else if (option == "--choke") {
+        if (value != "24" && value != "16")
+            return QStringLiteral("дроссель --choke - 24 или 16, а не %1").arg(shown);
+        plan.Choke = value == "24" ? TChoke::R24 : TChoke::R16;
     }
     return {};
 }
@@ -87,6 +128,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommandLine c;
     bool optionsEnd = false;
     std::vector<std::string> files;
+    std::vector<std::string> planOptions; // the plan's settings given
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         const QString shown = ShownFileName(arg);
@@ -96,9 +138,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnd = true;
         } else if (arg == "-h" || arg == "--help") {
             c.Action = TCommandLine::TAction::Help;
+        } else if (arg == "--both-ways") {
+            planOptions.push_back(arg);
+            c.Plan.BothWays = true;
         } else if (const std::string option = ExportOption(arg); !option.empty()) {
             const QString optionName = QString::fromLatin1(option);
-            std::string& target = option == "--report" ? c.ReportFile : c.CsvFile;
             std::string value;
             if (arg.size() > option.size()) {
                 value = arg.substr(option.size() + 1);
@@ -107,8 +151,22 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             if (value.empty())
                 return Fail(program, QStringLiteral("у параметра %1 нет значения").arg(optionName));
+            if (option != "--report" && option != "--csv" && option != "--plan") {
+                if (std::find(planOptions.begin(), planOptions.end(), option) != planOptions.end())
+                    return Fail(program, QStringLiteral("параметр %1 указан дважды").arg(optionName));
+                planOptions.push_back(option);
+                if (const QString why = TakePlanSetting(option, value, c.Plan); !why.isEmpty())
+                    return Fail(program, why);
+                continue;
+            }
+            std::string& target = option == "--report" ? c.ReportFile
+                                  : option == "--csv"  ? c.CsvFile
+                                                       : c.PlanFile;
             if (!target.empty())
                 return Fail(program, QStringLiteral("параметр %1 указан дважды").arg(optionName));
+            if (option == "--plan" && !IsPlanFileName(value))
+                return Fail(program, QStringLiteral("план записывается в файл .pdf или .csv, а не в %1")
+                                         .arg(ShownFileName(value)));
             if (IsFolder(value))
                 return Fail(program,
                             QStringLiteral("это папка, а не файл для записи: %1").arg(ShownFileName(value)));
@@ -141,6 +199,21 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return Fail(program, QStringLiteral("это папка, а не файл цепочки: %1").arg(shown));
         c.ChainFile = AbsolutePath(files.front());
     }
+    if (!c.PlanFile.empty()) {
+        if (!c.ReportFile.empty() || !c.CsvFile.empty())
+            return Fail(program, QStringLiteral(
+                                     "план (--plan) пишется без отчета и таблицы цепочки (--report, --csv)"));
+        if (c.ChainFile.empty()) return Fail(program, QStringLiteral("для плана (--plan) нужен файл линии"));
+        if (SameFile(c.ChainFile, c.PlanFile))
+            return Fail(
+                program,
+                QStringLiteral("файл линии нельзя заменить планом: %1").arg(ShownFileName(c.ChainFile)));
+        c.Action = TCommandLine::TAction::Export;
+        return c;
+    }
+    if (!planOptions.empty())
+        return Fail(program, QStringLiteral("параметр %1 действует только вместе с --plan")
+                                 .arg(QString::fromStdString(planOptions.front())));
     if (!c.ReportFile.empty() || !c.CsvFile.empty()) {
         // The files themselves are compared, whatever names them (a link, another spelling of a
         // folder): the second write would replace the first, or the chain it was made from.

@@ -4,9 +4,15 @@
 //     raschet-dp [--report ОТЧЕТ.pdf] [--csv ТАБЛИЦА.csv] [ФАЙЛ]
 //                                  no window: the report and the CSV table of the chain file, or of
 //                                  the working chain kept in the settings
+//     raschet-dp --plan ПЛАН.pdf|ПЛАН.csv [--max-voltage В] [--rating 75|150] [--choke 24|16]
+//                [--both-ways] ЛИНИЯ
+//                                  no window: the feeding plan of a line (a table of sections or a
+//                                  chain file), as a report or a CSV table
 //     raschet-dp --help | --version
 // The toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are left to the toolkit.
 // File names are kept as the bytes the system gave (they need not be UTF-8).
+#include "calc/plan.h"
+
 #include <QString>
 
 #include <string>
@@ -20,6 +26,8 @@ struct TCommandLine {
     std::string ChainFile;  // an existing file to open, absolute; empty: none given
     std::string ReportFile; // Export: the PDF report to write, absolute; empty: none asked for
     std::string CsvFile;    // Export: the CSV table to write, absolute; empty: none asked for
+    std::string PlanFile;   // Export: the plan of ChainFile to write (.pdf or .csv), absolute; empty: none
+    TPlanSettings Plan;     // the plan's settings: the defaults, or as the options give them
     QString Message;        // for Help and Version the text for standard output, for Error the one for
                             // standard error (in Russian, naming the program and the argument)
 };

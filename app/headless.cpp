@@ -1,12 +1,15 @@
 #include "app/headless.h"
 
 #include "app/uTimes.h"
+#include "calc/survey.h"
+#include "calc/verdict_words.h"
 #include "output/chain_csv.h"
 #include "output/exported_chain.h"
 #include "output/report.h"
 #include "settings/app_settings.h"
 #include "settings/chain_file.h"
 #include "settings/save_failure.h"
+#include "settings/survey_file.h"
 #include "util/atomic_file.h"
 #include "util/uStrUtils.h"
 
@@ -111,19 +114,18 @@ private:
     struct sigaction previous_[std::size(kSignals)];
 };
 
-// The calculation of the chain on a worker thread; after a second without an end, its progress on
-// standard error: one line rewritten in place on a terminal, a line for every tenth part elsewhere.
-TResults CalculateShowingProgress(const TChainInputs& chain, const std::string& nowText,
-                                  const QString& program) {
+} // namespace
+
+void RunShowingProgress(const std::function<void(TCalcProgress&)>& work, const QString& what,
+                        const QString& program) {
     TCalcProgress progress;
-    TResults results;
     std::mutex mutex;
     std::condition_variable changed;
     bool finished = false;
     std::exception_ptr error;
     std::thread worker([&] {
         try {
-            results = CalculateChain(chain, nowText, &progress);
+            work(progress);
         } catch (...) {
             error = std::current_exception();
         }
@@ -143,8 +145,8 @@ TResults CalculateShowingProgress(const TChainInputs& chain, const std::string& 
             const int step = terminal ? percent : percent / 10 * 10;
             if (step == shown) continue;
             shown = step;
-            const QString line =
-                program + QStringLiteral(": идет расчет цепочки: %1 % (Ctrl+C прервет его)").arg(step);
+            const QString line = program + QStringLiteral(": ") + what +
+                                 QStringLiteral(": %1 % (Ctrl+C прервет его)").arg(step);
             std::fputs((terminal ? u'\r' + line : line + u'\n').toLocal8Bit().constData(), stderr);
             std::fflush(stderr);
         }
@@ -152,14 +154,24 @@ TResults CalculateShowingProgress(const TChainInputs& chain, const std::string& 
     worker.join();
     if (terminal && shown >= 0) std::fputs("\n", stderr);
     if (error) std::rethrow_exception(error);
-    return results;
 }
 
-int Fail(const QString& program, const QString& text, int status) {
+bool WriteWhole(const std::function<bool()>& write) {
+    const TSignalEnd::TWriting writing;
+    return write();
+}
+
+int HeadlessFail(const QString& program, const QString& text, int status) {
     std::fputs((program + QStringLiteral(": ") + text + u'\n').toLocal8Bit().constData(), stderr);
     if (heldMessages != nullptr)
         for (const QString& m : *heldMessages) std::fputs((m + u'\n').toLocal8Bit().constData(), stderr);
     return status;
+}
+
+namespace {
+
+int Fail(const QString& program, const QString& text, int status) {
+    return HeadlessFail(program, text, status);
 }
 
 } // namespace
@@ -167,6 +179,27 @@ int Fail(const QString& program, const QString& text, int status) {
 std::optional<TChainInputs> ReadChainForExport(const std::string& path, QString* error) {
     const TChainRead read = ReadChainFile(path);
     if (read.Fault == TChainFault::None) return read.Chain;
+    if (read.Fault == TChainFault::NotAChain && !path.ends_with(std::string(".") + kChainExtension)) {
+        // A table of sections: its chain, the source's values it does not give from the working chain.
+        const TSurveyRead survey = ReadSurveyFile(path);
+        if (survey.Fault != TSurveyFault::None) {
+            *error = QStringLiteral("не удалось прочитать таблицу участков %1: %2")
+                         .arg(ShownFileName(path), QString::fromStdString(SurveyFileFaultReason(survey)));
+            return std::nullopt;
+        }
+        QString ignored;
+        const std::optional<TChainInputs> chain =
+            ChainOfSurvey(survey.Survey, ReadWorkingChain(&ignored).value_or(TChainInputs{}));
+        if (chain) return chain;
+        const int count = static_cast<int>(survey.Survey.Line.Sections.size());
+        *error = QStringLiteral("в таблице участков %1 %2 %3, а в цепочке не больше %4; план питания линии "
+                                "пишет --plan")
+                     .arg(ShownFileName(path))
+                     .arg(count)
+                     .arg(QString::fromStdString(RegeneratorsWord(count)))
+                     .arg(MaxRegs);
+        return std::nullopt;
+    }
     *error = QStringLiteral("не удалось открыть файл цепочки %1: %2")
                  .arg(ShownFileName(path), QString::fromStdString(ChainFaultReason(read)));
     return std::nullopt;
@@ -209,6 +242,8 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     // A named pipe given as a file to write is waited for, as other commands wait for its reader.
     WaitForPipeReader(true);
 
+    if (!command.PlanFile.empty()) return WritePlan(command, program);
+
     QString error;
     const std::optional<TChainInputs> chain =
         command.ChainFile.empty() ? ReadWorkingChain(&error) : ReadChainForExport(command.ChainFile, &error);
@@ -225,8 +260,12 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     }
 
     const QDateTime now = QDateTime::currentDateTime();
-    const TResults results =
-        CalculateShowingProgress(*chain, TimeOfDayText(now.time(), QLocale()).toStdString(), program);
+    TResults results;
+    RunShowingProgress(
+        [&](TCalcProgress& progress) {
+            results = CalculateChain(*chain, TimeOfDayText(now.time(), QLocale()).toStdString(), &progress);
+        },
+        QStringLiteral("идет расчет цепочки"), program);
     if (const std::string why = WhyNotExportable(*chain, results); !why.empty())
         return Fail(program, QStringLiteral("цепочка не рассчитана: ") + QString::fromStdString(why),
                     kNoResultsStatus);
@@ -241,11 +280,8 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     };
     if (!command.CsvFile.empty()) {
         int errorNumber = 0;
-        bool ok = false;
-        {
-            const TSignalEnd::TWriting writing;
-            ok = SaveChainCsv(command.CsvFile, *chain, results, &errorNumber);
-        }
+        const bool ok =
+            WriteWhole([&] { return SaveChainCsv(command.CsvFile, *chain, results, &errorNumber); });
         if (!written(command.CsvFile, ok, errorNumber)) return kBadArgumentsStatus;
     }
     if (!command.ReportFile.empty()) {
@@ -254,11 +290,7 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
                                  : QFileInfo(ShownFileName(command.ChainFile)).completeBaseName();
         const TReport report = MakeReport(*chain, results, name, now);
         int errorNumber = 0;
-        bool ok = false;
-        {
-            const TSignalEnd::TWriting writing;
-            ok = SaveReportPdf(command.ReportFile, report, &errorNumber);
-        }
+        const bool ok = WriteWhole([&] { return SaveReportPdf(command.ReportFile, report, &errorNumber); });
         if (!written(command.ReportFile, ok, errorNumber)) return kBadArgumentsStatus;
     }
     return 0;

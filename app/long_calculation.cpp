@@ -83,11 +83,7 @@ void TCalcProgressDialog::Refresh() {
     // has been done, and it only grows. While the bound still allows a hundred times the work done, a
     // busy bar says that the rest cannot be estimated yet (the search may still skip most of it).
     const int64_t total = progress_->Total();
-    const int64_t done = std::clamp<int64_t>(progress_->Done(), 0, std::max<int64_t>(total, 0));
-    if (total > 0) {
-        shownPermille_ = std::max(shownPermille_, static_cast<int>(static_cast<double>(done) * 1000.0 /
-                                                                   static_cast<double>(total)));
-    }
+    shownPermille_ = ShownPermille(progress_->Done(), total, shownPermille_);
     if (shownPermille_ < kFirstEstimatePermille) {
         bar_->setRange(0, 0); // busy
         detail_->setText(total > 0 ? QStringLiteral("Сколько осталось, пока оценить нельзя")

@@ -55,8 +55,11 @@ dp::TChainTableLink LinkTo(TForm1& form) {
             .ChangeInputs = [&form](const dp::TChainInputs& after,
                                     const QString& text) { form.ChangeInputs(after, text); },
             .ShowRegenerator = [&form](int n) { form.ScrollToGroup(n); },
+            .StoreInputs = {},
             .Undo = {},
-            .Redo = {}};
+            .Redo = {},
+            .SetLowestSupply = {},
+            .PlanLine = {}};
 }
 
 std::unique_ptr<TForm1> WindowWithChain() {
@@ -107,6 +110,7 @@ class TQuietDialogs final : public dp::IDialogs {
 public:
     QString InputQuery(const QString&, const QString&, const QString& prefill) override { return prefill; }
     void MessageBox(const QString&, const QString&, dp::TMsgIcon) override { ++messages; }
+    bool Question(const QString&, const QString&, const QString&, const QString&) override { return false; }
     std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseFileToOpen(QWidget*, const dp::TFileDialogRequest&) override { return {}; }
     std::optional<QString> ChooseFileToSave(QWidget*, const dp::TFileDialogRequest&) override { return {}; }

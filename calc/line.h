@@ -22,4 +22,12 @@ struct TLine {
     bool operator==(const TLine&) const = default;
 };
 
+// A chain as a line: its sections in order, a length known where the resistance comes from it.
+inline TLine LineOf(const TChainInputs& chain) {
+    TLine line;
+    line.Sections.reserve(chain.Regs.size());
+    for (const TRegInputs& r : chain.Regs) line.Sections.push_back({.Reg = r, .LengthKnown = !r.RR_ENT});
+    return line;
+}
+
 } // namespace dp

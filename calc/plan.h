@@ -33,6 +33,9 @@
 
 namespace dp {
 
+// The highest supply voltage the program plans with, V: far above any source's.
+inline constexpr int32_t kMostPlanVoltage = 100'000;
+
 struct TPlanSettings {
     bool Is75W = false;            // every source rated 75 W (else 150 W)
     TChoke Choke = TChoke::R16;    // fitted to every section

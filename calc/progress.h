@@ -1,5 +1,6 @@
 #pragma once
 // A calculation watched from another thread: how far its search has come, and a request to stop it.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
@@ -39,5 +40,14 @@ private:
     std::atomic<int64_t> done_{0};
     std::atomic<int64_t> total_{0};
 };
+
+// The share of a run to show, in thousandths: done / total of the latest report (never more than has
+// been done, since total bounds the whole run), and never less than the share shown before.
+inline int ShownPermille(int64_t done, int64_t total, int shownBefore) {
+    if (total <= 0) return shownBefore;
+    done = std::clamp<int64_t>(done, 0, total);
+    return std::max(shownBefore,
+                    static_cast<int>(static_cast<double>(done) * 1000.0 / static_cast<double>(total)));
+}
 
 } // namespace dp

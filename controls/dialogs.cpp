@@ -113,6 +113,24 @@ public:
         box.exec();
     }
 
+    bool Question(const QString& text, const QString& caption, const QString& yes,
+                  const QString& no) override {
+        QMessageBox box;
+        box.setWindowTitle(caption);
+        box.setText(WithLineBreaks(text));
+        box.setTextFormat(Qt::PlainText);
+        box.setIcon(QMessageBox::Question);
+        // Buttons of our own, with the answers' words.
+        QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
+        QPushButton* reject = box.addButton(no, QMessageBox::RejectRole);
+        box.setDefaultButton(accept);
+        box.setEscapeButton(reject);
+        CentreOnScreen(box);
+        QTimer::singleShot(0, &box, [&box] { CentreOnScreen(box); });
+        box.exec();
+        return box.clickedButton() == accept;
+    }
+
     std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                         const QString& proposedName) override {
         QString start = proposedName;

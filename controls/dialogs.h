@@ -42,6 +42,10 @@ public:
     virtual QString InputQuery(const QString& caption, const QString& prompt, const QString& prefill) = 0;
     // A message box centred on the screen with one button, kOkWord.
     virtual void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) = 0;
+    // A question in a message box centred on the screen, with a button for each answer (yes, the
+    // default, and no, also Escape). True for yes.
+    virtual bool Question(const QString& text, const QString& caption, const QString& yes,
+                          const QString& no) = 0;
     // The save-file dialog: no filter, no default extension, no overwrite prompt. Returns the chosen
     // file name, or nothing when cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,

@@ -10,12 +10,12 @@
 #include <charconv>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace dp {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 // The header: every column's name, in the order of the table of columns.
@@ -55,6 +55,16 @@ std::string BrokenLimits(const TLimitVerdict& v) {
 
 } // namespace
 
+void AppendCsvRow(std::string& out, std::span<const std::string_view> fields, char separator) {
+    bool first = true;
+    for (const std::string_view f : fields) {
+        if (!first) out += separator;
+        first = false;
+        AppendField(out, f, separator);
+    }
+    out += kLineEnd;
+}
+
 char CsvFieldSeparator(char decimalSeparator) {
     return decimalSeparator == ',' ? ';' : ',';
 }
@@ -73,17 +83,8 @@ std::string ChainCsv(const TChainInputs& inputs, const TResults& results) {
     const char separator = CsvFieldSeparator(point);
     std::string out;
     out.reserve(512 + 256 * inputs.Regs.size());
-    out += kByteOrderMark;
-    const auto row = [&](auto&& fields) {
-        bool first = true;
-        for (const std::string_view f : fields) {
-            if (!first) out += separator;
-            first = false;
-            AppendField(out, f, separator);
-        }
-        out += kLineEnd;
-    };
-    row(kHeader);
+    out += kCsvByteOrderMark;
+    AppendCsvRow(out, std::vector<std::string_view>(kHeader.begin(), kHeader.end()), separator);
 
     const auto number = [&](double v) { return CsvNumber(v, point); };
     const TLimitVerdict verdict = results.Verdict.value_or(TLimitVerdict{});
@@ -111,7 +112,7 @@ std::string ChainCsv(const TChainInputs& inputs, const TResults& results) {
         size_t k = 0;
         for (const std::string& f : own) fields[k++] = f;
         for (const std::string& f : source) fields[k++] = f;
-        row(fields);
+        AppendCsvRow(out, fields, separator);
     }
     return out;
 }

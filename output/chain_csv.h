@@ -16,7 +16,9 @@
 #include "calc/chain_inputs.h"
 #include "calc/results.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace dp {
 
@@ -26,6 +28,13 @@ char CsvFieldSeparator(char decimalSeparator);
 // A double as the CSV writes it: the shortest text that reads back as the same value, with the
 // given decimal separator ("0,1", "-0", "1,5e-07", "2,5e+20").
 std::string CsvNumber(double value, char decimalSeparator);
+
+// The start of every CSV file the program writes: the UTF-8 byte-order mark.
+inline constexpr std::string_view kCsvByteOrderMark = "\xEF\xBB\xBF";
+
+// Appends one row: the fields split by separator, each in double quotes where it holds the separator,
+// a quote or a line break, the row ended with CR LF.
+void AppendCsvRow(std::string& out, std::span<const std::string_view> fields, char separator);
 
 // The whole file: byte-order mark, header, one row per regenerator. The results must be those of the
 // inputs (output/exported_chain.h).

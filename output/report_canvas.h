@@ -77,6 +77,11 @@ public:
     void Arc(double x, double y, double w, double h, int startDeg, int spanDeg, double penPt,
              const QColor& color);
 
+    // The painter, for a drawing that paints in device units itself (none while only measuring), and a
+    // box in points in the device units it paints in.
+    QPainter* Painter() const { return p_; }
+    QRectF DeviceBox(double x, double y, double w, double h) const { return Box(x, y, w, h); }
+
     // No painter: the canvas only measures (for the layout before painting).
     bool Measuring() const { return p_ == nullptr; }
 

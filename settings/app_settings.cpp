@@ -251,6 +251,17 @@ bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWi
     if (withWindow) {
         for (const TSettingKey& key : SettingKeys())
             if (key.Section == TKeySection::Window) read(key, 0);
+        // The plan's settings where the file has their section; a key missing there gives its default.
+        const bool plan =
+            std::any_of(SettingKeys().begin(), SettingKeys().end(), [&](const TSettingKey& key) {
+                TProfileStatus status = TProfileStatus::Missing;
+                if (key.Section == TKeySection::Plan)
+                    reader.GetString(SectionName(key.Section, 0), key.Name, std::string(), &status);
+                return status == TProfileStatus::Found;
+            });
+        if (plan)
+            for (const TSettingKey& key : SettingKeys())
+                if (key.Section == TKeySection::Plan) read(key, 0);
         ReadRecentChains(reader, record);
     }
     return true;

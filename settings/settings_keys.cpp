@@ -80,6 +80,29 @@ void SetSupply(TSettingsRecord& r, int, const TKeyValue& v) {
     r.Chain.U_RP = std::get<int32_t>(v);
 }
 
+// The plan's sources: 75 for the 75 W source; any number but 75 reads as the 150 W one. Its choke: 24
+// for "24 РЛ"; any number but 24 reads as "16 SM", the other choke the window offers.
+TKeyValue GetPlanRating(const TSettingsRecord& r, int) {
+    return int32_t{r.Plan.value_or(TPlanSettings{}).Is75W ? 75 : 150};
+}
+void SetPlanRating(TSettingsRecord& r, int, const TKeyValue& v) {
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).Is75W = std::get<int32_t>(v) == 75;
+}
+TKeyValue GetPlanChoke(const TSettingsRecord& r, int) {
+    return int32_t{r.Plan.value_or(TPlanSettings{}).Choke == TChoke::R24 ? 24 : 16};
+}
+void SetPlanChoke(TSettingsRecord& r, int, const TKeyValue& v) {
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).Choke =
+        std::get<int32_t>(v) == 24 ? TChoke::R24 : TChoke::R16;
+}
+template <auto Member> TKeyValue GetPlan(const TSettingsRecord& r, int) {
+    return r.Plan.value_or(TPlanSettings{}).*Member;
+}
+template <auto Member> void SetPlan(TSettingsRecord& r, int, const TKeyValue& v) {
+    using T = std::remove_cvref_t<decltype(TPlanSettings{}.*Member)>;
+    r.Plan.emplace(r.Plan.value_or(TPlanSettings{})).*Member = std::get<T>(v);
+}
+
 using enum TKeySection;
 using enum TKeyKind;
 
@@ -103,6 +126,12 @@ const TSettingKey kKeys[] = {
     // Written after the four keys older versions know, which read past it.
     {Window, "Maximized", Boolean, 0, &GetGeometry<&TWindowGeometry::Maximized>,
      &SetGeometry<&TWindowGeometry::Maximized>},
+    // The plan window's settings: a section older versions do not read, and keep as it is.
+    {Plan, "Rating", Integer, 150, &GetPlanRating, &SetPlanRating},
+    {Plan, "Choke", Integer, 16, &GetPlanChoke, &SetPlanChoke},
+    {Plan, "HighestVoltage", Integer, TPlanSettings{}.HighestVoltage,
+     &GetPlan<&TPlanSettings::HighestVoltage>, &SetPlan<&TPlanSettings::HighestVoltage>},
+    {Plan, "BothWays", Boolean, 0, &GetPlan<&TPlanSettings::BothWays>, &SetPlan<&TPlanSettings::BothWays>},
 };
 
 } // namespace
@@ -118,9 +147,11 @@ std::string SectionName(TKeySection section, int n) {
     case TKeySection::Reg:
         return "REG" + std::to_string(n);
     case TKeySection::Window:
+        return "FSize";
+    case TKeySection::Plan:
         break;
     }
-    return "FSize";
+    return "Plan";
 }
 
 std::string KeyText(TKeyKind kind, const TKeyValue& value) {

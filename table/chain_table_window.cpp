@@ -1,5 +1,6 @@
 #include "table/chain_table_window.h"
 
+#include "calc/survey.h"
 #include "calc/verdict_words.h"
 #include "controls/contrast.h"
 #include "controls/dialogs.h"
@@ -170,8 +171,7 @@ QStringList InputCsvNames() {
 
 // The undo step of a value typed into a cell.
 QString CellStepText(TCell cell) {
-    return Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") +
-           ColumnWords(cell.Column);
+    return Words("Таблица, R") + QString::number(cell.Row + 1) + Words(": ") + ColumnWords(cell.Column);
 }
 
 QString CellName(int row, TColumn column) {
@@ -868,13 +868,16 @@ void TChainTableWindow::PasteClipboard() {
     const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
     if (mime != nullptr && mime->hasFormat(utf8)) {
         const QByteArray bytes = mime->data(utf8);
-        Paste(ParseBlock(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+        const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const TPasteSource source(*this, text, {});
+        Paste(ParseBlock(text));
         return;
     }
     PasteText(QGuiApplication::clipboard()->text());
 }
 
 void TChainTableWindow::PasteText(const QString& text) {
+    const TPasteSource source(*this, {}, text);
     Paste(ParseBlock(QStringView(text)));
 }
 
@@ -932,6 +935,8 @@ void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& bl
         lines << Words("Столбцы называют заголовками таблицы (") + QuotedNames(InputHeadings()) +
                      Words(") или названиями CSV цепочки (") + QuotedNames(InputCsvNames()) + Words(").");
         status = change.Fault;
+    } else if (change.RowsBeyond > 0 && block.RowCount > MaxRegs && OfferPlan(block)) {
+        return;
     } else if (change.RowsBeyond > 0) {
         const QString rows = Words("В блоке ") + QString::number(block.RowCount) + u' ' +
                              QString::fromStdString(RowsWord(block.RowCount));
@@ -967,6 +972,28 @@ void TChainTableWindow::RefusePaste(const TTableChange& change, const TBlock& bl
     }
     SetStatus(Words("Вставка не выполнена, ничего не изменено: ") + status + u'.');
     ShowMessage(Words("Вставка не выполнена, ничего не изменено.\r") + lines.join(u'\r'), TMsgIcon::Warning);
+}
+
+bool TChainTableWindow::OfferPlan(const TBlock& block) {
+    if (!link_.PlanLine || (pasteBytes_.empty() && pasteText_.isEmpty())) return false;
+    const TSurveyRead read =
+        pasteBytes_.empty() ? ReadSurveyText(pasteText_.toUtf8().toStdString()) : ReadSurveyText(pasteBytes_);
+    if (read.Fault != TSurveyFault::None || read.Survey.Line.Sections.size() <= static_cast<size_t>(MaxRegs))
+        return false;
+    const int count = static_cast<int>(read.Survey.Line.Sections.size());
+    SetStatus(Words("Вставка не выполнена, ничего не изменено: в блоке ") + QString::number(block.RowCount) +
+              u' ' + QString::fromStdString(RowsWord(block.RowCount)) + Words(", а в цепочке не больше ") +
+              QString::number(MaxRegs) + u' ' + QString::fromStdString(RegeneratorsWord(MaxRegs)) + u'.');
+    const bool plan = Dialogs().Question(
+        Words("В блоке ") + QString::number(count) + u' ' + QString::fromStdString(RegeneratorsWord(count)) +
+            Words(", а в цепочке не больше ") + QString::number(MaxRegs) +
+            Words(".\rТаблица не изменена.\r") +
+            Words("Открыть план питания для этих регенераторов как линии?"),
+        QString::fromUtf8(kAppTitle), Words("Открыть план"), Words("Отмена"));
+    if (plan)
+        link_.PlanLine(read.Survey.Line, Words("Вставленный блок (") + QString::number(count) + u' ' +
+                                             QString::fromStdString(RegeneratorsWord(count)) + u')');
+    return true;
 }
 
 void TChainTableWindow::EditSupplyVoltage(const QString& text) {

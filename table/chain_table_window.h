@@ -9,16 +9,19 @@
 // out every edit, fill and paste as a whole new set of inputs and hands it back as one step (one
 // recalculation, one undo step); the main window's painting of the results refreshes the table.
 #include "calc/chain_inputs.h"
+#include "calc/line.h"
 #include "calc/results.h"
 #include "table/chain_edits.h"
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -56,6 +59,9 @@ struct TChainTableLink {
     // The main window's action that sets the supply voltage to the lowest that feeds the chain, asked
     // from this window (its button beside that answer).
     std::function<void()> SetLowestSupply;
+    // Opens the feeding plan of a line pasted that holds more regenerators than a chain (none: no
+    // plan is offered).
+    std::function<void(const TLine& line, const QString& name)> PlanLine;
 };
 
 // Actions of the main window shared with the table: a group of the menu by its name.
@@ -165,6 +171,9 @@ private:
     void Paste(const TBlock& block);
     // Tells why a paste changed nothing: the message box, the status line and the cells' marks.
     void RefusePaste(const TTableChange& change, const TBlock& block, int top);
+    // A block longer than a chain that reads as a table of sections: its plan, when the user wants it.
+    // True when it was offered.
+    bool OfferPlan(const TBlock& block);
     // The status line says what the last action did to the inputs as they are now; a change made
     // elsewhere (an undo, the schematic) clears it.
     void SetStatus(const QString& text);
@@ -204,6 +213,22 @@ private:
     bool designShown_ = false;          // the design answers shown are those of the inputs shown
     std::optional<TChainInputs> designAsked_;
     std::unique_ptr<TDesignWorker> worker_;
+    // The text being pasted, while its paste is worked out: its UTF-8 bytes or its characters.
+    std::string_view pasteBytes_;
+    QStringView pasteText_;
+    struct TPasteSource {
+        TPasteSource(TChainTableWindow& w, std::string_view bytes, QStringView text) : Window(w) {
+            Window.pasteBytes_ = bytes;
+            Window.pasteText_ = text;
+        }
+        ~TPasteSource() {
+            Window.pasteBytes_ = {};
+            Window.pasteText_ = {};
+        }
+        TPasteSource(const TPasteSource&) = delete;
+        TPasteSource& operator=(const TPasteSource&) = delete;
+        TChainTableWindow& Window;
+    };
 };
 
 } // namespace dp

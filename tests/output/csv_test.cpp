@@ -5,6 +5,7 @@
 #include "calc/survey.h"
 #include "output/chain_csv.h"
 #include "output/exported_chain.h"
+#include "tests/output/csv_reading.h"
 #include "tests/output/export_chains.h"
 #include "tests/support/row_names.h"
 #include "tests/support/scoped_separator.h"
@@ -22,44 +23,6 @@ namespace dp::test {
 namespace {
 
 using dp::test::PrintTo;
-
-using TRows = std::vector<std::vector<std::string>>;
-
-// The fields of every line, as a spreadsheet splits them: the separator outside double quotes, a
-// doubled quote inside them stands for one; lines end with CR LF.
-TRows ReadCsv(std::string_view text, char separator) {
-    TRows rows(1);
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == separator) {
-            rows.back().push_back(std::move(field));
-            field.clear();
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            rows.back().push_back(std::move(field));
-            field.clear();
-            rows.emplace_back();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_TRUE(field.empty() && rows.back().empty()) << "the last line ends with CR LF";
-    rows.pop_back();
-    return rows;
-}
 
 // The double a field reads as with the given decimal separator; fails the test on anything else.
 double Number(std::string text, char decimalSeparator) {

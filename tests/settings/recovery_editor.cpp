@@ -44,6 +44,9 @@ public:
     void MessageBox(const QString& text, const QString&, dp::TMsgIcon) override {
         Fail(("a message: " + text.toStdString()).c_str());
     }
+    bool Question(const QString& text, const QString&, const QString&, const QString&) override {
+        Fail(("a question: " + text.toStdString()).c_str());
+    }
     std::optional<QString> SaveFileName(QWidget*, const QString&, const QString&) override {
         Fail("a save dialog");
         return std::nullopt;

@@ -152,6 +152,24 @@ TEST_F(SettingsWithoutWindow, SaveWritesWhatTheTargetHoldsAndALoadReadsItBack) {
     EXPECT_EQ(LoadSettings(Designed()).Record, record);
 }
 
+// The plan window's settings in a section of their own, after the window's; a file without it has none,
+// and a section with some keys gives the others their defaults.
+TEST_F(SettingsWithoutWindow, PlanSettingsHaveASectionOfTheirOwn) {
+    EXPECT_FALSE(LoadSettings(Designed()).Record.Plan.has_value());
+    TSettingsRecord record = Designed();
+    record.Chain.Regs.resize(1);
+    record.Plan =
+        TPlanSettings{.Is75W = true, .Choke = TChoke::R24, .HighestVoltage = 1750, .BothWays = true};
+    SaveSettings(record);
+    EXPECT_TRUE(
+        ReadIni().ends_with("Maximized=0\n[Plan]\nRating=75\nChoke=24\nHighestVoltage=1750\nBothWays=1\n"))
+        << ReadIni();
+    EXPECT_EQ(LoadSettings(Designed()).Record, record);
+
+    WriteIni("[Plan]\nBothWays=1\nHighestVoltage=x\n");
+    EXPECT_EQ(LoadSettings(Designed()).Record.Plan, (TPlanSettings{.BothWays = true}));
+}
+
 // A file written under a Russian locale, started once under an English one: the fractional values
 // are read, shown and saved back, not replaced by the defaults.
 TEST_F(SettingsWithoutWindow, RealsWrittenWithACommaSurviveARunWithThePoint) {

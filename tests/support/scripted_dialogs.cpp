@@ -44,7 +44,8 @@ void ScriptedDialogs::ExpectShowModal(ModalAction inspect) {
 
 bool ScriptedDialogs::AllAnswersUsed() const {
     return inputAnswers_.empty() && numberAnswers_.empty() && saveAnswers_.empty() && openAnswers_.empty() &&
-           saveAsAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty();
+           saveAsAnswers_.empty() && printerAnswers_.empty() && modalActions_.empty() &&
+           questionAnswers_.empty();
 }
 
 QString ScriptedDialogs::InputQuery(const QString& caption, const QString& prompt, const QString& prefill) {
@@ -81,6 +82,22 @@ void ScriptedDialogs::MessageBox(const QString& text, const QString& caption, TM
     EXPECT_EQ(caption, QString::fromUtf8(kAppTitle))
         << "a message box under another title: " << text.toStdString();
     messages_.push_back({text, caption, icon});
+}
+
+void ScriptedDialogs::AnswerQuestion(bool yes) {
+    questionAnswers_.push_back(yes);
+}
+
+bool ScriptedDialogs::Question(const QString& text, const QString& caption, const QString& yes,
+                               const QString& no) {
+    questions_.push_back({text, caption, yes, no});
+    if (questionAnswers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool answer = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return answer;
 }
 
 namespace {

@@ -30,6 +30,13 @@ struct TRecordedInput {
     QString prefill;
 };
 
+struct TRecordedQuestion {
+    QString text;
+    QString caption;
+    QString yes;
+    QString no;
+};
+
 struct TRecordedNumberInput {
     QString caption;
     QString prompt;
@@ -59,6 +66,8 @@ public:
     void CancelFileToOpen();
     void AnswerFileToSave(const QString& name);
     void CancelFileToSave();
+    // Queues the answer of the next question: yes (true) or no.
+    void AnswerQuestion(bool yes);
     // Queues the answer of the next printer-setup dialog.
     void AnswerPrinterSetup(bool confirmed);
     // Queues one expected modal showing; inspect runs while the window is shown.
@@ -66,6 +75,7 @@ public:
 
     // What happened so far.
     const std::vector<TRecordedMessage>& Messages() const { return messages_; }
+    const std::vector<TRecordedQuestion>& Questions() const { return questions_; }
     const std::vector<TRecordedInput>& Inputs() const { return inputs_; }
     const std::vector<TRecordedNumberInput>& NumberInputs() const { return numberInputs_; }
     const std::vector<QDialog*>& ShownModally() const { return shown_; }
@@ -85,6 +95,8 @@ public:
     std::optional<int> InputNumber(QWidget* parent, const QString& caption, const QString& prompt, int value,
                                    int minimum, int maximum) override;
     void MessageBox(const QString& text, const QString& caption, TMsgIcon icon) override;
+    bool Question(const QString& text, const QString& caption, const QString& yes,
+                  const QString& no) override;
     std::optional<QString> SaveFileName(QWidget* parent, const QString& initialDir,
                                         const QString& proposedName) override;
     std::optional<QString> ChooseFileToOpen(QWidget* parent, const TFileDialogRequest& request) override;
@@ -102,6 +114,8 @@ private:
     std::vector<TFileDialogRequest> openRequests_;
     std::vector<TFileDialogRequest> saveAsRequests_;
     std::deque<bool> printerAnswers_;
+    std::deque<bool> questionAnswers_;
+    std::vector<TRecordedQuestion> questions_;
     std::deque<ModalAction> modalActions_;
     std::vector<TRecordedMessage> messages_;
     std::vector<TRecordedInput> inputs_;
