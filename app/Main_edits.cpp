@@ -2,10 +2,10 @@
 // feeds the chain. Each is one step of the undo stack through ChangeInputs.
 #include "app/Main.h"
 
+#include "calc/chain_inputs.h"
 #include "calc/design.h"
 #include "calc/verdict_words.h"
 #include "controls/dialogs.h"
-#include "table/design_worker.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ void TForm1::NewChainClick(QObject*) {
 
 void TForm1::LowestSupplyClick(QObject*) {
     const dp::TChainInputs before = Inputs();
-    const std::unique_ptr<dp::TCalcState> state = dp::StateOf(before);
+    const std::unique_ptr<dp::TCalcState> state = dp::ChainState(before);
     dp::TDesignAnswers answers;
     answers.Voltages = dp::FindFeedingVoltages(*state, before.Choke, before.Is75W);
     const dp::TFeedingVoltages& found = answers.Voltages;

@@ -90,9 +90,8 @@ QString TForm1::ExportBaseName() const {
 }
 
 QString TForm1::ReportChainName() const {
-    if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
-    if (!chainOrigin_.isEmpty()) return chainOrigin_;
-    return QStringLiteral("Рабочая цепочка");
+    if (chainFile_.empty() && !chainOrigin_.isEmpty()) return chainOrigin_;
+    return dp::ReportNameOf(chainFile_.empty() ? QString() : ChainFile());
 }
 
 void TForm1::TellNotSaved(const QString& path, int error) {

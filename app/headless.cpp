@@ -285,9 +285,8 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
         if (!written(command.CsvFile, ok, errorNumber)) return kBadArgumentsStatus;
     }
     if (!command.ReportFile.empty()) {
-        const QString name = command.ChainFile.empty()
-                                 ? QStringLiteral("Рабочая цепочка")
-                                 : QFileInfo(ShownFileName(command.ChainFile)).completeBaseName();
+        const QString name =
+            ReportNameOf(command.ChainFile.empty() ? QString() : ShownFileName(command.ChainFile));
         const TReport report = MakeReport(*chain, results, name, now);
         int errorNumber = 0;
         const bool ok = WriteWhole([&] { return SaveReportPdf(command.ReportFile, report, &errorNumber); });

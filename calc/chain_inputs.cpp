@@ -45,4 +45,10 @@ void SetChainInputs(TCalcState& s, const TChainInputs& in) {
     for (size_t i = 0; i < in.Regs.size(); ++i) SetInputs(s.Regs[i + 1], in.Regs[i]);
 }
 
+std::unique_ptr<TCalcState> ChainState(const TChainInputs& in) {
+    auto s = std::make_unique<TCalcState>();
+    SetChainInputs(*s, in);
+    return s;
+}
+
 } // namespace dp

@@ -4,6 +4,7 @@
 #include "calc/regenerator.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace dp {
@@ -49,5 +50,8 @@ TChainInputs InputsOf(const TCalcState& s, bool is75W, TChoke choke);
 // NumRegs and the inputs of records 1..n. The choices are the caller's to pass to the calculation.
 // Throws std::out_of_range for a chain longer than the table.
 void SetChainInputs(TCalcState& s, const TChainInputs& in);
+// A table of its own holding the chain, as SetChainInputs leaves one; on the heap, as the table is
+// large (two hundred records).
+std::unique_ptr<TCalcState> ChainState(const TChainInputs& in);
 
 } // namespace dp

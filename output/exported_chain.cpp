@@ -23,9 +23,7 @@ std::string WhyNotExportable(const TChainInputs& inputs, const TResults& results
 }
 
 TResults CalculateChain(const TChainInputs& inputs, const std::string& nowText, TCalcProgress* progress) {
-    // The table is large (two hundred records): it lives on the heap.
-    auto s = std::make_unique<TCalcState>();
-    SetChainInputs(*s, inputs);
+    const std::unique_ptr<TCalcState> s = ChainState(inputs);
     s->NowText = nowText;
     if (progress == nullptr) return Calculate(*s, inputs.Is75W, inputs.Choke);
     // Calculate's three parts, the steps watched.

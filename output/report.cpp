@@ -9,6 +9,7 @@
 #include "util/atomic_file.h"
 #include "util/uStrUtils.h"
 
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 
 #include <functional>
@@ -126,12 +127,14 @@ void RegeneratorTable(TFlow& flow, TCanvas& m, const TReport& r) {
 
 } // namespace
 
+QString ReportNameOf(const QString& file) {
+    return file.isEmpty() ? Q("Рабочая цепочка") : QFileInfo(file).completeBaseName();
+}
+
 TReport MakeReport(const TChainInputs& inputs, const TResults& results, const QString& chainName,
                    const QDateTime& made) {
     TReport r{.Inputs = inputs, .Results = results, .Answers = {}, .ChainName = chainName, .Made = made};
-    auto s = std::make_unique<TCalcState>();
-    SetChainInputs(*s, inputs);
-    r.Answers = FindDesignAnswers(*s, inputs.Choke, inputs.Is75W);
+    r.Answers = FindDesignAnswers(*ChainState(inputs), inputs.Choke, inputs.Is75W);
     return r;
 }
 

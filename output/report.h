@@ -33,6 +33,10 @@ struct TReport {
     QDateTime Made;    // the date on every page
 };
 
+// The name of a chain on a report's pages: the name of the file it came from (as shown, without the
+// folder and the suffix), or "Рабочая цепочка" for a chain of no file.
+QString ReportNameOf(const QString& file);
+
 // The report of a chain and its results, with the design answers worked out for it.
 TReport MakeReport(const TChainInputs& inputs, const TResults& results, const QString& chainName,
                    const QDateTime& made);

@@ -8,17 +8,6 @@
 
 namespace dp {
 
-std::unique_ptr<TCalcState> StateOf(const TChainInputs& inputs) {
-    auto s = std::make_unique<TCalcState>();
-    ResetTable(*s);
-    const size_t count = std::min<size_t>(inputs.Regs.size(), MaxRegs);
-    s->NumRegs = static_cast<uint8_t>(count);
-    s->U_RP = inputs.U_RP;
-    s->LrpLoopOhms = ChokeLoopOhms(inputs.Choke);
-    for (size_t i = 0; i < count; ++i) SetInputs(s->Regs[i + 1], inputs.Regs[i]);
-    return s;
-}
-
 TDesignWorker::TDesignWorker(QObject* context, TAnswered answered)
     : context_(context), answered_(std::move(answered)) {}
 
@@ -54,7 +43,7 @@ void TDesignWorker::Run() {
         }
         TDesignAnswers answers;
         try {
-            const std::unique_ptr<TCalcState> s = StateOf(inputs);
+            const std::unique_ptr<TCalcState> s = ChainState(inputs);
             answers = FindDesignAnswers(*s, inputs.Choke, inputs.Is75W);
         } catch (const std::exception&) {
             continue; // a chain the searches refuse to take (beyond the table) gets no answers

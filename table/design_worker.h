@@ -15,9 +15,6 @@ class QObject;
 
 namespace dp {
 
-// A calculation state holding the given inputs (records 1..count, the supply voltage).
-std::unique_ptr<TCalcState> StateOf(const TChainInputs& inputs);
-
 class TDesignWorker {
 public:
     using TAnswered = std::function<void(const TChainInputs& inputs, const TDesignAnswers& answers)>;

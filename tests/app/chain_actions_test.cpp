@@ -2,9 +2,9 @@
 // settings has it, and the lowest supply voltage that feeds the chain (Ctrl+M), each one step of the
 // undo stack; the lowest voltage refused with the reason where no voltage feeds the chain.
 #include "app/Main.h"
+#include "calc/chain_inputs.h"
 #include "calc/design.h"
 #include "controls/controls.h"
-#include "table/design_worker.h"
 #include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
@@ -74,7 +74,7 @@ class LowestSupply : public ChainActions, public ::testing::WithParamInterface<L
 TEST_P(LowestSupply, IsTheLowestVoltageTheCalculationFindsNoLimitBrokenAt) {
     TForm1& f = *form_;
     TChainInputs chain = Chain(6, GetParam().start);
-    const TFeedingVoltages found = FindFeedingVoltages(*StateOf(chain), chain.Choke, chain.Is75W);
+    const TFeedingVoltages found = FindFeedingVoltages(*ChainState(chain), chain.Choke, chain.Is75W);
     ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
     if (GetParam().start == 0) chain.U_RP = found.Lowest;
     f.ChangeInputs(chain, QStringLiteral("test"));

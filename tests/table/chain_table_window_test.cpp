@@ -6,6 +6,7 @@
 // the main window's keys in the table.
 #include "app/Main.h"
 #include "app/long_calculation.h"
+#include "calc/chain_inputs.h"
 #include "calc/solver.h"
 #include "calc/verdict_words.h"
 #include "controls/contrast.h"
@@ -14,7 +15,6 @@
 #include "output/exported_chain.h"
 #include "table/chain_table_model.h"
 #include "table/chain_table_window.h"
-#include "table/design_worker.h"
 #include "tests/support/dark_palette.h"
 #include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
@@ -556,7 +556,8 @@ TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkTheme
     }
     // The design answers follow from their own search.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
-    const TDesignAnswers answers = FindDesignAnswers(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+    const TDesignAnswers answers =
+        FindDesignAnswers(*ChainState(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(answers.Voltages.Outcome, TFeedingVoltages::TLowest::Found);
     const QStringList shown = Table().SummaryLines();
     for (const std::string& l : DesignAnswerLines(answers, 100))
@@ -736,7 +737,7 @@ TEST_F(ChainTable, TheMainWindowsKeysWorkInTheTable) {
     press(Qt::Key_O);
     EXPECT_EQ(form_->Inputs(), Chain(3, 900));
     const TFeedingVoltages found =
-        FindFeedingVoltages(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+        FindFeedingVoltages(*ChainState(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
     press(Qt::Key_M);
     EXPECT_EQ(form_->State.U_RP, found.Lowest);
@@ -780,7 +781,7 @@ TEST_F(ChainTable, TheButtonBesideTheLowestVoltageSetsIt) {
     SetChain(Chain(4, 100));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
     const TFeedingVoltages found =
-        FindFeedingVoltages(*StateOf(form_->Inputs()), form_->CurrentChoke(), false);
+        FindFeedingVoltages(*ChainState(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
     EXPECT_TRUE(
         Table().SummaryLines().join(u'\n').contains(U(": ") + QString::number(found.Lowest) + U(" В.")));
