@@ -214,8 +214,6 @@ std::optional<TChainInputs> ReadWorkingChain(QString* error) {
                      .arg(QFile::decodeName(path.c_str()), Reason(TSaveStep::ReadFile, reader.ErrorNumber()));
         return std::nullopt;
     }
-    // As at start-up: the solver needs a chain.
-    if (record.Chain.Regs.empty()) record.Chain.Regs.resize(1);
     return record.Chain;
 }
 

@@ -224,7 +224,8 @@ void SetSettingsPath(const std::string& path) {
 }
 
 TChainInputs AsSettingsKeepIt(const TChainInputs& chain) {
-    TSettingsRecord record{.Chain = chain};
+    TSettingsRecord record;
+    record.Chain = chain;
     ForEachKey(record, false, [&record](const TSettingKey& key, int n) {
         if (key.Kind != TKeyKind::Real) return;
         if (std::optional<TKeyValue> kept = ParseKeyText(key.Kind, KeyText(key.Kind, key.Get(record, n))))
@@ -234,6 +235,9 @@ TChainInputs AsSettingsKeepIt(const TChainInputs& chain) {
 }
 
 bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow) {
+    // The solver needs a chain: whatever the file holds, or when it cannot be read, one regenerator
+    // at least (a count read sets the size, never below one).
+    if (record.Chain.Regs.empty()) record.Chain.Regs.resize(1);
     if (reader.LoadStatus() == TProfileStatus::ReadError) return false;
     const auto read = [&](const TSettingKey& key, int n) {
         TProfileStatus status = TProfileStatus::Missing;
@@ -281,8 +285,6 @@ TLoadedSettings LoadSettings(const TSettingsRecord& start) {
     } else {
         record.Geometry = PlaceWindow(record.Geometry, start.Geometry);
     }
-    // The solver needs a chain: a file that could not be read still leaves one regenerator.
-    if (record.Chain.Regs.empty()) record.Chain.Regs.resize(1);
     return loaded;
 }
 

@@ -55,7 +55,8 @@ TWindowGeometry PlaceWindow(const TWindowGeometry& stored, const TWindowGeometry
 // Reads the keys of the given sections from reader into record, each over the value record holds (a
 // Reg key: over regenerator n's inputs, once the count is read). withWindow adds the program's own
 // sections, which a chain file has not: the window's (FSize) and the list of recent chain files. False
-// when the file could not be read.
+// when the file could not be read. The record's chain holds at least one regenerator after it, read or
+// not.
 bool ReadKeys(const TProfileReader& reader, TSettingsRecord& record, bool withWindow);
 
 // One key as SaveSettings writes it.

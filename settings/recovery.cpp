@@ -257,7 +257,6 @@ TRecovery ReadRecovery(const std::string& path, const std::string& settingsPath,
     }
     found.Record = start;
     if (!ReadKeys(TProfileReader::FromText(body), found.Record, true)) return broken(0);
-    if (found.Record.Chain.Regs.empty()) found.Record.Chain.Regs.resize(1);
     found.Record.Geometry = PlaceWindow(found.Record.Geometry, start.Geometry);
     found.Kind = TRecovery::TKind::Found;
     return found;
