@@ -404,6 +404,8 @@ private:
     void CreateKeys();
     void CreateNavigationKeys(); // Home and End (Main_table.cpp)
     void CreateMenu();
+    // Every action, a section per group, added to menu.
+    void AddActionSections(QMenu& menu) const;
     // The actions' keys and menu in the chain table window (Main_access.cpp).
     void ShareActionsWithTable();
     // Runs an action's handler asked from the chain table: ActionWindow and SayDone go there; an error

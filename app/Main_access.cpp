@@ -322,17 +322,21 @@ QAction* TForm1::ActionNamed(const QString& text) const {
     return nullptr;
 }
 
+void TForm1::AddActionSections(QMenu& menu) const {
+    // One section per group, in the order of the groups; the entries in the order of the rows.
+    for (const TActionGroupName& group : kGroupNames) {
+        menu.addSection(QString::fromUtf8(group.Name));
+        for (size_t i = 0; i < actions_.size(); ++i)
+            if (kActions[i].Group == group.Group) menu.addAction(actions_[i]);
+    }
+}
+
 void TForm1::CreateMenu() {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ActionMenu"));
     menu_->setAccessibleName(QStringLiteral("Меню"));
     menu_->setToolTipsVisible(true);
-    // One section per group, in the order of the groups; the entries in the order of the rows.
-    for (const TActionGroupName& group : kGroupNames) {
-        menu_->addSection(QString::fromUtf8(group.Name));
-        for (size_t i = 0; i < actions_.size(); ++i)
-            if (kActions[i].Group == group.Group) menu_->addAction(actions_[i]);
-    }
+    AddActionSections(*menu_);
     connect(menu_, &QMenu::aboutToShow, this, [this] { RefreshActions(); });
     // A line SayDone showed gives the status line back to what it showed before, once its time is up;
     // a line put there meanwhile is what it shows then.
@@ -369,11 +373,7 @@ void TForm1::CreateMenu() {
         if (!menu->actions().isEmpty())
             menu->insertSection(menu->actions().first(), QStringLiteral("Журнал"));
         RefreshActions();
-        for (const TActionGroupName& group : kGroupNames) {
-            menu->addSection(QString::fromUtf8(group.Name));
-            for (size_t i = 0; i < actions_.size(); ++i)
-                if (kActions[i].Group == group.Group) menu->addAction(actions_[i]);
-        }
+        AddActionSections(*menu);
         menu->popup(MemoLog->viewport()->mapToGlobal(pos));
     });
     // Dropped text goes into the log as designed; a dropped file opens as a chain (Main_chains.cpp).
