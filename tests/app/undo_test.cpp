@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "controls/controls.h"
 #include "tests/support/started_window.h"
+#include "tests/support/test_user.h"
 
 #include <QTest>
 #include <QUndoStack>
@@ -46,65 +47,14 @@ protected:
     TSnapshot Now() const { return {form_->Inputs(), *form_->ShownResults()}; }
     int Steps() const { return form_->UndoStack()->count(); }
 
-    void Click(TLabel* label) {
-        ASSERT_NE(label, nullptr);
-        label->Click();
-    }
-
-    // One random action of the user: "+", "-", a value typed (or cancelled, or not a number) into one
-    // of the dialogs, or another option.
-    void RandomEdit(std::mt19937_64& rng) {
-        TForm1& f = *form_;
-        const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
-        const int n = f.State.NumRegs;
-        const int i = 1 + pick(n);
-        const auto number = [&](int lo, int hi) { return QString::number(lo + pick(hi - lo + 1)); };
-        const auto real = [&] {
-            return QString::number(pick(300)) + (pick(2) ? u',' : u'.') + QString::number(pick(10));
-        };
-        const auto answer = [&](const QString& text) {
-            switch (pick(8)) {
-            case 0:
+    // The user, whose dialogs the scripted ones answer (a null text: cancelled).
+    TTestUser User() {
+        return TTestUser(*form_, [this](const QString& text) {
+            if (text.isNull())
                 dialogs_->CancelInput();
-                break;
-            case 1:
-                dialogs_->AnswerInput(QStringLiteral("abc"));
-                break;
-            default:
+            else
                 dialogs_->AnswerInput(text);
-            }
-        };
-        switch (pick(9)) {
-        case 0:
-            f.ButADD->Click();
-            break;
-        case 1:
-            f.ButDel->Click();
-            break;
-        case 2:
-            answer(number(-50, 3000));
-            Click(f.State.Regs[static_cast<size_t>(i)].LabR);
-            break;
-        case 3:
-            answer(real());
-            Click(f.State.Regs[static_cast<size_t>(i)].LabRL_P);
-            break;
-        case 4:
-            answer(QString::number(1 + pick(40)));
-            answer(QStringLiteral("0,") + QString::number(5 + pick(10)));
-            Click(f.State.Regs[static_cast<size_t>(i)].LabR_L);
-            break;
-        case 5:
-            answer(number(100, 3000));
-            Click(f.LabRP_U);
-            break;
-        case 6:
-            (pick(2) ? f.ch75W : f.ch150W)->click();
-            break;
-        default:
-            (pick(2) ? f.chR_LRP_24 : f.chR_LRP_16)->click();
-            break;
-        }
+        });
     }
 };
 
@@ -115,7 +65,7 @@ TEST_F(Undo, EveryStepUndoneAndRedoneGivesItsInputsAndResults) {
     std::vector<TSnapshot> states{Now()};
     for (int k = 0; k < 500 && !HasFailure(); ++k) {
         const int before = Steps();
-        RandomEdit(rng);
+        User().RandomEdit(rng, {.WrongAnswers = true});
         const TSnapshot now = Now();
         // A step exactly when the inputs changed.
         if (now.Inputs == states.back().Inputs) {
@@ -147,8 +97,7 @@ TEST_F(Undo, KeysUndoAndRedoAndANewEditDropsTheRedo) {
     f.show();
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    dialogs_->AnswerInput(QStringLiteral("555"));
-    f.LabRP_U->Click();
+    User().Enter(QStringLiteral("Напряжение ДП, В"), {QStringLiteral("555")});
     ASSERT_EQ(f.State.U_RP, 555);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.State.U_RP, 370);
@@ -158,7 +107,7 @@ TEST_F(Undo, KeysUndoAndRedoAndANewEditDropsTheRedo) {
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(f.State.U_RP, 555);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
-    f.ButADD->Click();
+    User().Click(QStringLiteral("Добавить регенератор"));
     EXPECT_FALSE(f.UndoStack()->canRedo());
     EXPECT_EQ(f.UndoStack()->count(), 1);
 }
@@ -170,9 +119,8 @@ TEST_F(Undo, AnUncalculatedEditIsAStepOfItsOwn) {
     std::vector<std::string> errors;
     SetErrorReporter([&](const std::string& message) { errors.push_back(message); });
     const TSnapshot before = Now();
-    dialogs_->AnswerInput(QStringLiteral("12"));
-    dialogs_->AnswerInput(QStringLiteral("0"));
-    Click(f.State.Regs[1].LabR_L);
+    User().Enter(TTestUser::Of(1, "длина линии, км, и диаметр жилы, мм"),
+                 {QStringLiteral("12"), QStringLiteral("0")});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(f.State.Regs[1].RR_DIA, 0.0);
     EXPECT_TRUE(f.State.Regs[1].RR_ENT) << "the resistance and its mark stay";

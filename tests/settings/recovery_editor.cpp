@@ -16,6 +16,7 @@
 #include "controls/dialogs.h"
 #include "settings/app_settings.h"
 #include "settings/recovery.h"
+#include "tests/support/test_user.h"
 #include "util/uStrUtils.h"
 
 #include <QApplication>
@@ -100,7 +101,6 @@ public:
 
 private:
     int Pick(int n) { return static_cast<int>(random_() % static_cast<uint64_t>(n)); }
-    QString Number(int lo, int hi) { return QString::number(lo + Pick(hi - lo + 1)); }
 
     void Next() {
         QTimer::singleShot(20 + Pick(61), &form_, [this] {
@@ -134,47 +134,9 @@ private:
     }
 
     void Edit() {
-        TForm1& f = form_;
-        const auto reg = [&]() -> dp::TRegenerator& {
-            return f.State.Regs[static_cast<size_t>(1 + Pick(f.State.NumRegs))];
-        };
-        switch (Pick(10)) {
-        case 0:
-            f.ButADD->Click();
-            break;
-        case 1:
-            f.ButDel->Click();
-            break;
-        case 2:
-            answers_.answers.push_back(Number(0, 3000));
-            reg().LabR->Click();
-            break;
-        case 3:
-            answers_.answers.push_back(Number(1, 30) + u',' + Number(0, 9));
-            reg().LabRL_P->Click();
-            break;
-        case 4:
-            answers_.answers.push_back(Number(1, 40));
-            answers_.answers.push_back(QStringLiteral("0,") + Number(5, 14));
-            reg().LabR_L->Click();
-            break;
-        case 5:
-            answers_.answers.push_back(Number(100, 3000));
-            f.LabRP_U->Click();
-            break;
-        case 6:
-            (Pick(2) ? f.ch75W : f.ch150W)->click();
-            break;
-        case 7:
-            (Pick(2) ? f.chR_LRP_24 : f.chR_LRP_16)->click();
-            break;
-        case 8:
-            f.EditUndo(&f);
-            break;
-        default:
-            f.EditRedo(&f);
-            break;
-        }
+        const dp::test::TTestUser user(form_,
+                                       [this](const QString& text) { answers_.answers.push_back(text); });
+        user.RandomEdit(random_, {.UndoRedo = true});
     }
 
     TForm1& form_;
