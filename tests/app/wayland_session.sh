@@ -41,7 +41,9 @@ unset DISPLAY
 weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --width=1280 --height=1024 \
     --idle-time=0 --no-config >"$work/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 1 100); do
+# Every wait below ends as soon as what it waits for is there; its length is what a sanitizer build
+# on a machine loaded several times over may need.
+for _ in $(seq 1 1200); do
     [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break
     sleep 0.05
 done
@@ -55,7 +57,7 @@ start_program() {
     (cd "$work/program" && WAYLAND_DEBUG=client exec ./raschet-dp 2>"$work/program.log") &
     program_pid=$!
     shown=no
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         if sed -n '/ack_configure/,$p' "$work/program.log" | grep -q 'wl_surface@[0-9]*\.commit()'; then
             shown=yes
             break
@@ -76,7 +78,7 @@ end_program() {
         else
             kill -TERM "$program_pid"
         fi
-        timeout 10 sh -c "while kill -0 $program_pid 2>/dev/null; do sleep 0.05; done" ||
+        timeout 60 sh -c "while kill -0 $program_pid 2>/dev/null; do sleep 0.05; done" ||
             { echo "the program did not end after $1"; failures=1; }
     else
         echo "the program never showed its window"
@@ -109,7 +111,7 @@ if [ "$failures" -ne 0 ]; then
 fi
 
 # The screenshot and the geometry over restarts, in the test driver.
-timeout 60 "$driver" || failures=1
+timeout 240 "$driver" || failures=1
 
 # The compositor dies under the program. Its stored chain is incomplete, so the settings it writes
 # differ from the file (every key of each section, the chain's third regenerator): the file shows

@@ -46,7 +46,7 @@ protected:
     // the screen once the compositor has configured it and taken its first frame.
     void StartShown() {
         Start().show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000)) << "no frame was ever shown";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 60000)) << "no frame was ever shown";
     }
 
     // Closes the window as its close box does (the settings are written) and returns the file's
@@ -155,7 +155,7 @@ TEST_P(WaylandGeometry, SettingsAtCloseKeepTheGivenPlaceAndTheOuterSize) {
         // The client area shrinks once the frame the toolkit draws is known, so that the outer size
         // is the one asked for.
         const auto outer = [this] { return form_->size().grownBy(form_->FrameMargins()); };
-        (void)QTest::qWaitFor([&] { return outer() == c.written.size(); }, 2000);
+        (void)QTest::qWaitFor([&] { return outer() == c.written.size(); }, 30000);
         EXPECT_EQ(outer(), c.written.size());
         EXPECT_EQ(CloseAndReadGeometry(), GeometryText(c.written));
     }
