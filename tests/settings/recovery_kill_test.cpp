@@ -6,9 +6,9 @@
 // old the oldest of them was, are printed at the end (they grow with the machine's load, which the
 // test leaves out of its verdict). The edits follow a fixed seed; only the kill moments fall where
 // they fall.
+#include "controls/controls.h"
 #include "settings/recovery.h"
 #include "tests/settings/settings_fixture.h"
-#include "controls/controls.h"
 #include "tests/support/scoped_recovery_folder.h"
 
 #include <QElapsedTimer>
@@ -187,8 +187,9 @@ TEST_F(RecoveryKills, AStartRestoresTheLastStateWrittenBeforeTheKill) {
         }
     }
     SetSettingsPath(settingsFile_);
-    std::printf("%d kills: %d edits made, %d restored, %d lost (the oldest at most %lld ms before its kill)\n",
-                kKills, edits, restored, lost, static_cast<long long>(oldestLostMs));
+    std::printf(
+        "%d kills: %d edits made, %d restored, %d lost (the oldest at most %lld ms before its kill)\n",
+        kKills, edits, restored, lost, static_cast<long long>(oldestLostMs));
 }
 
 } // namespace
