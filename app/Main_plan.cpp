@@ -57,8 +57,7 @@ std::optional<QString> TForm1::OpenSurveyFile(const std::string& path, bool show
     recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), absolute);
     const QString notes = SurveyNotes(read.Survey);
     const auto tell = [&] {
-        if (!notes.isEmpty() && show)
-            dp::ShowMessage(notes, dp::TMsgIcon::Information);
+        if (!notes.isEmpty() && show) dp::ShowMessage(notes, dp::TMsgIcon::Information);
     };
     const std::optional<dp::TChainInputs> chain = dp::ChainOfSurvey(read.Survey, Inputs());
     if (!chain) {
