@@ -8,13 +8,16 @@
 #include "tests/support/mouse.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace dp::test {
 
@@ -41,8 +44,34 @@ public:
     // A left click in the middle of the control.
     void Click(const QString& name) const { ClickInMiddle(&Control(name)); }
 
+    // A double click in the middle of the control, as the mouse sends it: press, release, then the
+    // second press arrives as a double click.
+    void DoubleClick(const QString& name) const {
+        QWidget* w = &Control(name);
+        const QPointF middle = Middle(w);
+        dp::test::Click(w, middle);
+        SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, middle);
+        SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
+    }
+
+    // The control reached by Tab (the focus as Tab gives it), then a key pressed there.
+    void Press(const QString& name, Qt::Key key, Qt::KeyboardModifiers keys = Qt::NoModifier) const {
+        QWidget* w = &Control(name);
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, key, keys);
+    }
+
+    // The text the control shows, as a screen reader reads it (a label's lines joined by line breaks);
+    // a button's own text, without the mark of its letter.
+    QString Text(const QString& name) const {
+        QWidget* w = &Control(name);
+        if (const auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove(u'&');
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a != nullptr ? a->text(QAccessible::Name) : QString();
+    }
+
     // A click on a value of the schematic that opens its dialogs, each answered in turn.
-    void Enter(const QString& name, std::initializer_list<QString> answers) const {
+    void Enter(const QString& name, const std::vector<QString>& answers) const {
         for (const QString& a : answers) answer_(a);
         Click(name);
     }
