@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -52,6 +53,17 @@ public:
         dp::test::Click(w, middle);
         SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, middle);
         SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
+    }
+
+    // A right click in the middle of the control, with the context menu event the window system sends
+    // after it: to the control under the mouse, passed up while not taken.
+    void RightClick(const QString& name) const {
+        QWidget* w = &Control(name);
+        const QPointF middle = Middle(w);
+        SendMouse(w, QEvent::MouseButtonPress, Qt::RightButton, middle);
+        SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton, middle);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, middle.toPoint(), w->mapToGlobal(middle.toPoint()));
+        QApplication::sendEvent(w, &menu);
     }
 
     // The control reached by Tab (the focus as Tab gives it), then a key pressed there.
