@@ -45,16 +45,6 @@ public:
     // A left click in the middle of the control.
     void Click(const QString& name) const { ClickInMiddle(&Control(name)); }
 
-    // A double click in the middle of the control, as the mouse sends it: press, release, then the
-    // second press arrives as a double click.
-    void DoubleClick(const QString& name) const {
-        QWidget* w = &Control(name);
-        const QPointF middle = Middle(w);
-        dp::test::Click(w, middle);
-        SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, middle);
-        SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, middle);
-    }
-
     // A right click in the middle of the control, with the context menu event the window system sends
     // after it: to the control under the mouse, passed up while not taken.
     void RightClick(const QString& name) const {
