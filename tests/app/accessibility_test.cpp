@@ -35,8 +35,8 @@ class AccessibleWindow : public dp::test::StartedWindow<>,
 protected:
     void SetUp() override {
         Start();
-        form_->ButADDClick(form_->ButADD); // regenerators 1, 2 and 3
-        form_->ButADDClick(form_->ButADD);
+        User().Click(QStringLiteral("Добавить регенератор")); // regenerators 1, 2 and 3
+        User().Click(QStringLiteral("Добавить регенератор"));
         form_->show();
     }
 };
@@ -129,7 +129,8 @@ using AccessibleAction = AccessibleWindow;
 
 TEST_F(AccessibleAction, PressingAValueOpensItsDialogAsAClickDoes) {
     dialogs_->AnswerInput(QStringLiteral("300"));
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(form_->State.Regs[2].LabR);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(
+        &User().Control(QStringLiteral("R2: сопротивление участка, Ом")));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(a->actionInterface(), nullptr);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -52,6 +52,9 @@ TChainInputs ThreeRegenerators() {
 }
 
 const QString kCaption = QStringLiteral("Расчет токов ДП");
+// Controls as a screen reader names them.
+const QString kAdd = QStringLiteral("Добавить регенератор");
+const QString kSupply = QStringLiteral("Напряжение ДП, В");
 
 class ChainFiles : public StartedWindow<> {
 protected:
@@ -84,8 +87,8 @@ TEST_F(ChainFiles, SavedAndOpenedAgainEveryInputComesBackBitForBitAsOneStep) {
     EXPECT_FALSE(f.isWindowModified());
 
     // Other inputs, then the file again.
-    f.ButADD->Click();
-    f.ch150W->click();
+    User().Click(kAdd);
+    User().Click(QStringLiteral("150 Вт"));
     EXPECT_TRUE(f.isWindowModified()) << "the inputs are no longer the file's";
     const TChainInputs edited = f.Inputs();
     const int steps = Steps();
@@ -168,7 +171,7 @@ class BadChainFileInTheWindow : public ChainFiles, public ::testing::WithParamIn
 
 TEST_P(BadChainFileInTheWindow, GivesItsMessageAndChangesNothing) {
     TForm1& f = *form_;
-    f.ButADD->Click(); // a step to undo afterwards
+    User().Click(kAdd); // a step to undo afterwards
     const TChainInputs before = f.Inputs();
     const TResults shown = *f.ShownResults();
     const QString path = InFolder(QString::fromUtf8(GetParam().file));
@@ -391,7 +394,7 @@ TEST_F(ChainFiles, ANameThatIsNotUtf8OpensTheVeryFile) {
     EXPECT_EQ(f.windowTitle(), kCaption + QStringLiteral(" — caf\uFFFD.dpchain[*]"));
 
     // The recent list after a restart.
-    f.ButADD->Click();
+    User().Click(kAdd);
     f.close();
     TForm1& g = Start();
     QMenu* recent = g.ActionNamed(QStringLiteral("Недавние цепочки"))->menu();
@@ -403,12 +406,12 @@ TEST_F(ChainFiles, ANameThatIsNotUtf8OpensTheVeryFile) {
 
     // A drop: file managers put the name's bytes into the list of URLs, percent-encoded, and the
     // window system hands the list over as it came.
-    g.ButADD->Click();
+    User().Click(kAdd);
     TDroppedList data("file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/") + "\r\n");
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(g.LabRP_U, &enter);
+    QApplication::sendEvent(&User().Control(kSupply), &enter);
     QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(g.LabRP_U, &drop);
+    QApplication::sendEvent(&User().Control(kSupply), &drop);
     EXPECT_TRUE(Until([&] { return g.Inputs() == chain; }));
     EXPECT_TRUE(dialogs_->Messages().empty())
         << (dialogs_->Messages().empty() ? std::string() : dialogs_->Messages()[0].text.toStdString());
@@ -426,8 +429,8 @@ TEST_F(ChainFiles, AFileDroppedOntoTheWindowOrTheLogOpens) {
     data.setUrls({QUrl::fromLocalFile(file)});
     data.setText(file); // as file managers offer it too
 
-    for (QWidget* target : {static_cast<QWidget*>(f.LabRP_U), f.MemoLog->viewport()}) {
-        f.ButADD->Click();
+    for (QWidget* target : {&User().Control(kSupply), f.MemoLog->viewport()}) {
+        User().Click(kAdd);
         const QString log = f.MemoLog->toPlainText();
         const QPoint at(5, 5);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -444,12 +447,12 @@ TEST_F(ChainFiles, AFileDroppedOntoTheWindowOrTheLogOpens) {
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)});
     QDragEnterEvent enterTwo(QPoint(5, 5), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.LabRP_U, &enterTwo);
+    QApplication::sendEvent(&User().Control(kSupply), &enterTwo);
     EXPECT_FALSE(enterTwo.isAccepted());
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/a.dpchain"))});
     QDragEnterEvent enterWeb(QPoint(5, 5), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(f.LabRP_U, &enterWeb);
+    QApplication::sendEvent(&User().Control(kSupply), &enterWeb);
     EXPECT_FALSE(enterWeb.isAccepted());
 }
 
@@ -457,8 +460,8 @@ TEST_F(ChainFiles, AFileDroppedOntoTheWindowOrTheLogOpens) {
 
 TEST_F(ChainFiles, TheCommandLinesFileOpensAfterTheStoredChainAsOneStep) {
     TForm1& stored = *form_;
-    stored.ButADD->Click();
-    stored.ButADD->Click();
+    User().Click(kAdd);
+    User().Click(kAdd);
     const TChainInputs storedChain = stored.Inputs();
     stored.close();
     const QString file = InFolder(QStringLiteral("start.dpchain"));

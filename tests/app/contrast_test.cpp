@@ -191,7 +191,8 @@ TEST_P(Contrast, EveryTextOfTheMainWindowReadsAndTheSchematicKeepsItsColours) {
     dp::ResetTable(form.State);
     form.State.U_RP = 100; // too low for the chain: every limit breaks and the notice shows
     form.MemoLog->clear();
-    for (int i = 0; i < 10; ++i) form.ButADD->Click();
+    const dp::test::TTestUser user(form, [](const QString&) { FAIL() << "no dialog is asked for"; });
+    for (int i = 0; i < 10; ++i) user.Click(QStringLiteral("Добавить регенератор"));
     form.resize(818, 439);
     form.show();
     ApplyTheme();

@@ -7,6 +7,7 @@
 #include "tests/support/row_names.h"
 #include "tests/support/started_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -23,6 +24,13 @@
 namespace {
 
 using dp::test::PrintTo;
+using dp::test::TTestUser;
+
+// The controls as a screen reader names them.
+const QString kSupply = QStringLiteral("Напряжение ДП, В");
+constexpr const char* kResistance = "сопротивление участка, Ом";
+constexpr const char* kLength = "длина линии, км, и диаметр жилы, мм";
+constexpr const char* kPower = "мощность регенератора, Вт";
 
 class Keyboard : public dp::test::StartedWindow<> {
 protected:
@@ -60,19 +68,24 @@ protected:
         return seen;
     }
 
+    QWidget* Named(const QString& name) { return &User().Control(name); }
+
     // An option is a tab stop at its checked button.
-    QWidget* CheckedSourceButton() const { return form_->ch75W->Checked() ? form_->ch75W : form_->ch150W; }
+    QWidget* Checked(const char* first, const char* second) {
+        auto* button = qobject_cast<QAbstractButton*>(Named(QString::fromUtf8(first)));
+        return button->isChecked() ? button : Named(QString::fromUtf8(second));
+    }
+    QWidget* CheckedSourceButton() { return Checked("75 Вт", "150 Вт"); }
 
     // The controls Tab is designed to reach, in order, for the chain as it stands.
-    std::vector<QWidget*> ExpectedTabStops() const {
-        std::vector<QWidget*> stops{form_->LabRP_U};
-        for (int i = 1; i <= form_->State.NumRegs; ++i) {
-            const dp::TRegenerator& r = form_->State.Regs[static_cast<size_t>(i)];
-            stops.insert(stops.end(), {r.LabR, r.LabR_L, r.LabRL_P});
-        }
-        stops.insert(stops.end(), {CheckedSourceButton(),
-                                   form_->chR_LRP_24->Checked() ? form_->chR_LRP_24 : form_->chR_LRP_16,
-                                   form_->Button1, form_->MemoLog});
+    std::vector<QWidget*> ExpectedTabStops() {
+        std::vector<QWidget*> stops{Named(kSupply)};
+        for (int i = 1; i <= form_->State.NumRegs; ++i)
+            for (const char* value : {kResistance, kLength, kPower})
+                stops.push_back(Named(TTestUser::Of(i, value)));
+        stops.insert(stops.end(),
+                     {CheckedSourceButton(), Checked("24 РЛ", "16 SM"),
+                      Named(QStringLiteral("Напечатать окно")), Named(QStringLiteral("Журнал расчета"))});
         return stops;
     }
 
@@ -101,30 +114,31 @@ TEST_F(Keyboard, TabAndShiftTabReachEveryValueAndControlInReadingOrderAndComeRou
     while (form_->State.NumRegs < 9) Press(Qt::Key_Plus);
     ASSERT_GT(form_->PanelSch->horizontalScrollBar()->maximum(), 0);
     const std::vector<QWidget*> expected = ExpectedTabStops();
-    form_->LabRP_U->setFocus(Qt::OtherFocusReason);
+    Named(kSupply)->setFocus(Qt::OtherFocusReason);
 
     const std::vector<QWidget*> forward = WalkRound(false);
     std::vector<QWidget*> cycle(expected.begin() + 1, expected.end());
     EXPECT_EQ(Reached(forward, expected), cycle) << "the log lets Tab through, nothing is skipped";
     for (QWidget* w : forward) {
         if (!form_->PanelSch->Content()->isAncestorOf(w)) continue;
-        form_->LabRP_U->setFocus(Qt::OtherFocusReason);
+        Named(kSupply)->setFocus(Qt::OtherFocusReason);
         w->setFocus(Qt::TabFocusReason);
         EXPECT_TRUE(ShownInTheSchematic(w)) << w->accessibleDescription().toStdString();
     }
 
-    form_->LabRP_U->setFocus(Qt::OtherFocusReason);
+    Named(kSupply)->setFocus(Qt::OtherFocusReason);
     const std::vector<QWidget*> backward = WalkRound(true);
     std::vector<QWidget*> reversed(cycle.rbegin(), cycle.rend());
     EXPECT_EQ(Reached(backward, expected), reversed);
 }
 
 TEST_F(Keyboard, AValueReachedByTabShowsAFocusFrameAClickOrTheProgramDoesNot) {
-    TLabel* value = form_->State.Regs[1].LabR;
+    auto* value = dynamic_cast<TLabel*>(Named(TTestUser::Of(1, kResistance)));
+    ASSERT_NE(value, nullptr);
     const QImage plain = value->grab().toImage();
     value->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(value->ShowsFocusFrame());
-    form_->LabRP_U->setFocus(Qt::OtherFocusReason);
+    Named(kSupply)->setFocus(Qt::OtherFocusReason);
     Press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), value);
     EXPECT_TRUE(value->ShowsFocusFrame());
@@ -136,7 +150,7 @@ TEST_F(Keyboard, AValueReachedByTabShowsAFocusFrameAClickOrTheProgramDoesNot) {
 // A value opened by a key: which value, the key, what the dialogs answer, what then holds.
 struct TValueKeyRow {
     const char* name;
-    std::function<TLabel*(TForm1&)> value;
+    QString value; // as a screen reader names it
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     std::vector<const char*> answers;
@@ -148,7 +162,7 @@ class KeyboardValue : public Keyboard, public ::testing::WithParamInterface<TVal
 TEST_P(KeyboardValue, OpensItsDialogAndStoresTheAnswer) {
     const TValueKeyRow& row = GetParam();
     Press(Qt::Key_Plus);
-    TLabel* value = row.value(*form_);
+    QWidget* value = Named(row.value);
     FocusByTab(value);
     for (const char* a : row.answers) dialogs_->AnswerInput(QString::fromUtf8(a));
     Press(row.key, row.modifiers);
@@ -161,25 +175,25 @@ INSTANTIATE_TEST_SUITE_P(
     Keyboard, KeyboardValue,
     ::testing::Values(
         TValueKeyRow{"SupplyVoltageByEnter",
-                     [](TForm1& f) { return f.LabRP_U; },
+                     kSupply,
                      Qt::Key_Return,
                      Qt::NoModifier,
                      {"400"},
                      [](const TForm1& f) { return f.State.U_RP == 400; }},
         TValueKeyRow{"ResistanceByKeypadEnter",
-                     [](TForm1& f) { return f.State.Regs[2].LabR; },
+                     TTestUser::Of(2, kResistance),
                      Qt::Key_Enter,
                      Qt::KeypadModifier,
                      {"300"},
                      [](const TForm1& f) { return f.State.Regs[2].RR == 300 && f.State.Regs[1].RR == 256; }},
         TValueKeyRow{"LengthAndDiameterBySpace",
-                     [](TForm1& f) { return f.State.Regs[1].LabR_L; },
+                     TTestUser::Of(1, kLength),
                      Qt::Key_Space,
                      Qt::NoModifier,
                      {"10", "1,2"},
                      [](const TForm1& f) { return f.State.Regs[1].RR_LEN == 10 && !f.State.Regs[1].RR_ENT; }},
         TValueKeyRow{"PowerByF2",
-                     [](TForm1& f) { return f.State.Regs[2].LabRL_P; },
+                     TTestUser::Of(2, kPower),
                      Qt::Key_F2,
                      Qt::NoModifier,
                      {"7,5"},
@@ -187,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     dp::test::RowNames());
 
 TEST_F(Keyboard, ALetterOnAValueOpensNothing) {
-    FocusByTab(form_->LabRP_U);
+    FocusByTab(Named(kSupply));
     Press(Qt::Key_A);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(dialogs_->Inputs().empty());
@@ -207,7 +221,7 @@ class KeyboardAction : public Keyboard, public ::testing::WithParamInterface<TAc
 TEST_P(KeyboardAction, AddsOrRemovesARegenerator) {
     const TActionKeyRow& row = GetParam();
     Press(Qt::Key_Plus); // two regenerators
-    FocusByTab(row.inLog ? static_cast<QWidget*>(form_->MemoLog) : CheckedSourceButton());
+    FocusByTab(row.inLog ? Named(QStringLiteral("Журнал расчета")) : CheckedSourceButton());
     Press(row.key, row.modifiers);
     EXPECT_EQ(form_->State.NumRegs, row.regsAfter);
 }
@@ -224,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Keyboard, RemovingTheGroupThatHasTheFocusHandsItToTheGroupBefore) {
     Press(Qt::Key_Plus);
-    FocusByTab(form_->State.Regs[2].LabRL_P);
+    FocusByTab(Named(TTestUser::Of(2, kPower)));
     Press(Qt::Key_Minus);
-    EXPECT_EQ(QApplication::focusWidget(), form_->State.Regs[1].LabRL_P);
+    EXPECT_EQ(QApplication::focusWidget(), Named(TTestUser::Of(1, kPower)));
 }
 
 TEST_F(Keyboard, F1OpensTheAboutWindowAndEscapeClosesIt) {
@@ -261,21 +275,26 @@ TEST_F(Keyboard, CtrlSSavesUnderTheDefaultNameAndCtrlShiftSAsksFirst) {
 }
 
 TEST_F(Keyboard, ButtonsNameTheirKeysAndNeverTakeTheFocus) {
-    const std::pair<QWidget*, const char*> rows[] = {
-        {form_->ButADD, "Ctrl++"}, {form_->ButDel, "Ctrl+-"},       {form_->ButHelp, "F1"},
-        {form_->ButScr, "Ctrl+S"}, {form_->ButScr, "Ctrl+Shift+S"}, {form_->Button1, "Ctrl+P"},
+    const char* const add = "Добавить регенератор";
+    const char* const remove = "Удалить регенератор";
+    const char* const help = "Справка";
+    const char* const screenshot = "Сохранить схему в файл JPEG";
+    const std::pair<const char*, const char*> rows[] = {
+        {add, "Ctrl++"},        {remove, "Ctrl+-"},           {help, "F1"},
+        {screenshot, "Ctrl+S"}, {screenshot, "Ctrl+Shift+S"}, {"Напечатать окно", "Ctrl+P"},
     };
     for (const auto& [button, key] : rows)
-        EXPECT_TRUE(button->toolTip().contains(QString::fromUtf8(key))) << button->objectName().toStdString();
-    for (QWidget* b : {form_->ButADD, form_->ButDel, form_->ButHelp, form_->ButScr})
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+        EXPECT_TRUE(Named(QString::fromUtf8(button))->toolTip().contains(QString::fromUtf8(key))) << button;
+    for (const char* b : {add, remove, help, screenshot})
+        EXPECT_EQ(Named(QString::fromUtf8(b))->focusPolicy(), Qt::NoFocus) << b;
 }
 
 } // namespace
 
 TEST_F(Keyboard, TabFromTheStartReadsTheValuesFirstAndEntersEachOptionAtItsCheckedButton) {
     const std::vector<QWidget*> expected = ExpectedTabStops();
-    ASSERT_FALSE(form_->ch75W->Checked()) << "the stored defaults check the second button of each option";
+    ASSERT_NE(CheckedSourceButton(), Named(QStringLiteral("75 Вт")))
+        << "the stored defaults check the second button of each option";
     std::vector<QWidget*> walk;
     for (size_t i = 0; i < expected.size(); ++i) {
         Press(Qt::Key_Tab);
@@ -284,16 +303,16 @@ TEST_F(Keyboard, TabFromTheStartReadsTheValuesFirstAndEntersEachOptionAtItsCheck
     EXPECT_EQ(walk, expected);
 
     // Another button checked: Tab now enters the option there.
-    form_->ch75W->SetChecked(true);
-    form_->State.Regs[1].LabRL_P->setFocus(Qt::TabFocusReason);
+    User().Click(QStringLiteral("75 Вт"));
+    Named(TTestUser::Of(1, kPower))->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_->ch75W);
+    EXPECT_EQ(QApplication::focusWidget(), Named(QStringLiteral("75 Вт")));
     // An arrow key picks the next button of the option, which then is its tab stop.
     Press(Qt::Key_Down);
-    EXPECT_TRUE(form_->ch150W->Checked());
-    EXPECT_EQ(QApplication::focusWidget(), form_->ch150W);
+    EXPECT_EQ(CheckedSourceButton(), Named(QStringLiteral("150 Вт")));
+    EXPECT_EQ(QApplication::focusWidget(), Named(QStringLiteral("150 Вт")));
     Press(Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_->chR_LRP_16);
+    EXPECT_EQ(QApplication::focusWidget(), Named(QStringLiteral("16 SM")));
     Press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), form_->ch150W);
+    EXPECT_EQ(QApplication::focusWidget(), Named(QStringLiteral("150 Вт")));
 }

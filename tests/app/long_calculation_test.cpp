@@ -39,6 +39,9 @@ using ::testing::HasSubstr;
 // machine loaded several times over may need; a run that works ends the wait much sooner.
 constexpr int kLongWaitMs = 60000;
 
+// The supply voltage as a screen reader names it.
+const QString kSupply = QStringLiteral("Напряжение ДП, В");
+
 // Steps that report a quarter done and wait until released (or cancelled), then run the solver (or
 // what is given instead).
 class BlockingSteps {
@@ -155,11 +158,8 @@ protected:
         EXPECT_TRUE(f.LabImposs->Visible());
         return f;
     }
-    // Types a supply voltage into its dialog.
-    void EditSupplyVoltage(TForm1& f, int volts) {
-        dialogs_->AnswerInput(QString::number(volts));
-        f.LabRP_UClick(f.LabRP_U);
-    }
+    // Clicks the supply voltage and types one into its dialog.
+    void EditSupplyVoltage(int volts) { User().Enter(kSupply, {QString::number(volts)}); }
 };
 
 TEST_F(LongCalculation, RunsBehindAProgressWindowWhileTheClockTicksAndShowsWhatInPlaceWould) {
@@ -185,7 +185,7 @@ TEST_F(LongCalculation, RunsBehindAProgressWindowWhileTheClockTicksAndShowsWhatI
         EXPECT_TRUE(ProcessEventsUntil([&] { return !p.isVisible(); }, kLongWaitMs));
         EXPECT_EQ(p.result(), QDialog::Accepted);
     });
-    EditSupplyVoltage(f, 1000000);
+    EditSupplyVoltage(1000000);
     EXPECT_FALSE(f.CalculationRunner().Running());
     EXPECT_EQ(Shown(f), ShownInPlace(f, startedAt));
     auto inPlace = std::make_unique<TCalcState>(f.State);
@@ -226,7 +226,7 @@ TEST_F(LongCalculation, ACalculationOfMoreUpdatesThanInPlaceMayMakeRunsBehindThe
         EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
         EXPECT_EQ(d.result(), QDialog::Accepted);
     });
-    EditSupplyVoltage(f, volts);
+    EditSupplyVoltage(volts);
     EXPECT_EQ(onWorker, 1) << volts << " V were calculated in place";
     auto inPlace = std::make_unique<TCalcState>(f.State);
     RunSteps(*inPlace);
@@ -278,7 +278,7 @@ TEST_F(LongCalculation, CancelKeepsTheResultsShownBeforeAndTheEdit) {
     const auto cancel = [](QDialog& d) { Progress(d).CancelButton()->click(); };
 
     dialogs_->ExpectShowModal(cancel);
-    EditSupplyVoltage(f, 1000000);
+    EditSupplyVoltage(1000000);
     EXPECT_EQ(f.State.U_RP, 1000000);
     EXPECT_EQ(Computed(f.State), computed);
     expected.Captions["LabRP_U"] = "Uдп = 1000000"; // the edit stays in view
@@ -289,18 +289,18 @@ TEST_F(LongCalculation, CancelKeepsTheResultsShownBeforeAndTheEdit) {
 
     // A group added for a cancelled calculation has no results to show; the others keep theirs.
     dialogs_->ExpectShowModal(cancel);
-    f.ButADDClick(f.ButADD);
+    User().Click(QStringLiteral("Добавить регенератор"));
     ASSERT_EQ(f.State.NumRegs, 4);
-    const TRegenerator& added = f.State.Regs[4];
-    EXPECT_EQ(added.LabRL_U->Caption(), QStringLiteral("? В"));
-    EXPECT_EQ(added.LabRL_I->Caption(), QStringLiteral("? мА"));
-    EXPECT_EQ(added.LabR_UI->Caption(), QStringLiteral("? В, ? мА"));
-    EXPECT_EQ(added.LabRL_P->Caption(), QStringLiteral("R4\r5,5 Вт"));
-    EXPECT_EQ(f.State.Regs[3].LabRL_U->Caption().toStdString(), expected.Captions["3LabRL_U"]);
+    EXPECT_EQ(User().Text(TTestUser::Of(4, "напряжение на регенераторе")), QStringLiteral("? В"));
+    EXPECT_EQ(User().Text(TTestUser::Of(4, "ток регенератора")), QStringLiteral("? мА"));
+    EXPECT_EQ(User().Text(TTestUser::Of(4, "падение напряжения и ток участка")), QStringLiteral("? В, ? мА"));
+    EXPECT_EQ(User().Text(TTestUser::Of(4, "мощность регенератора, Вт")), QStringLiteral("R4\n5,5 Вт"));
+    EXPECT_EQ(User().Text(TTestUser::Of(3, "напряжение на регенераторе")).toStdString(),
+              expected.Captions["3LabRL_U"]);
     EXPECT_EQ(Computed(f.State), computed);
 
     // The next calculation that finishes shows everything anew.
-    EditSupplyVoltage(f, 1500);
+    EditSupplyVoltage(1500);
     EXPECT_EQ(Shown(f), ShownInPlace(f, f.State.NowText));
 }
 
@@ -312,8 +312,7 @@ TEST_F(LongCalculation, FaultOnTheWorkerShowsTheErrorBoxAsInPlace) {
         s.Regs[1].RL_U = 0.0; // a field the steps reached before the fault
         RaiseZeroDivide();
     });
-    dialogs_->AnswerInput(QStringLiteral("1000000"));
-    RunGuarded([&] { f.LabRP_UClick(f.LabRP_U); });
+    EditSupplyVoltage(1000000);
     SetStepRunner({});
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text, QStringLiteral("Floating point division by zero"));
@@ -331,18 +330,19 @@ TEST_F(LongCalculation, CancelAtStartUpShowsTheInputsWithoutResults) {
     dialogs_->ExpectShowModal([](QDialog& d) { d.reject(); }); // the later ones of the start-up are skipped
     TForm1& f = Start();
     EXPECT_EQ(dialogs_->ShownModally().size(), 1u);
-    EXPECT_EQ(f.LabRP_U->Caption(), QStringLiteral("Uдп = 1000000"));
-    EXPECT_EQ(f.LabURP_Calc->Caption(), QStringLiteral("? В"));
-    EXPECT_EQ(f.LabRP_I->Caption(), QStringLiteral("Iдп=? мА"));
-    EXPECT_EQ(f.LabRP_P->Caption(), QStringLiteral("Pдп=? Вт"));
+    EXPECT_EQ(User().Text(kSupply), QStringLiteral("Uдп = 1000000"));
+    EXPECT_EQ(User().Text(QStringLiteral("Требуемое напряжение ДП")), QStringLiteral("? В"));
+    EXPECT_EQ(User().Text(QStringLiteral("Ток источника ДП")), QStringLiteral("Iдп=? мА"));
+    EXPECT_EQ(User().Text(QStringLiteral("Мощность источника ДП")), QStringLiteral("Pдп=? Вт"));
     EXPECT_FALSE(f.LabImposs->Visible());
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(f.State.Regs[i].LabRL_U->Caption(), QStringLiteral("? В")) << i;
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(User().Text(TTestUser::Of(i, "напряжение на регенераторе")), QStringLiteral("? В")) << i;
     EXPECT_EQ(LogLines(f),
               std::vector<std::string>{f.State.NowText +
                                        "  Расчёт отменён, результатов нет: ни один расчёт не закончен."});
     EXPECT_EQ(f.CurrentChoke(), TChoke::R6);
 
-    EditSupplyVoltage(f, 370);
+    EditSupplyVoltage(370);
     EXPECT_EQ(Shown(f), ShownInPlace(f, f.State.NowText));
 }
 
@@ -390,9 +390,9 @@ TEST_P(AbsurdChainOpened, IsOneStepWithTheCaptionAndTheInputsShown) {
     EXPECT_EQ(f.UndoStack()->text(0), QStringLiteral("Открытие цепочки «absurd.dpchain»"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Расчет токов ДП — absurd.dpchain[*]"));
     if (c.cancel) {
-        EXPECT_EQ(f.State.Regs[5].LabRL_P->Caption(), QStringLiteral("R5\r? Вт"));
-        EXPECT_EQ(f.State.Regs[6].LabRL_P->Caption(), QStringLiteral("R6\r5,5 Вт"));
-        EXPECT_EQ(f.LabRP_U->Caption(), QStringLiteral("Uдп = 100000"));
+        EXPECT_EQ(User().Text(TTestUser::Of(5, "мощность регенератора, Вт")), QStringLiteral("R5\n? Вт"));
+        EXPECT_EQ(User().Text(TTestUser::Of(6, "мощность регенератора, Вт")), QStringLiteral("R6\n5,5 Вт"));
+        EXPECT_EQ(User().Text(kSupply), QStringLiteral("Uдп = 100000"));
     }
 
     errors.clear();
@@ -425,7 +425,7 @@ TEST_F(LongCalculation, CloseOrSignalDuringTheRunCancelsItAndWritesTheSettings) 
             EXPECT_TRUE(ProcessEventsUntil([&] { return !d.isVisible(); }, kLongWaitMs));
             EXPECT_EQ(d.result(), QDialog::Rejected);
         });
-        EditSupplyVoltage(f, 2000000);
+        EditSupplyVoltage(2000000);
         EXPECT_TRUE(f.Closed()) << bySignal;
         EXPECT_FALSE(f.CalculationRunner().Running());
         EXPECT_THAT(ReadIni(), HasSubstr("U_RP=2000000\n")) << bySignal;

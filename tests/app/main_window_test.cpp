@@ -24,6 +24,12 @@ using dp::test::PrintTo;
 
 using ::testing::ElementsAre;
 
+// The source's values as a screen reader names them.
+const QString kSupply = QStringLiteral("Напряжение ДП, В");
+const QString kSupplyNeeded = QStringLiteral("Требуемое напряжение ДП");
+const QString kSupplyCurrent = QStringLiteral("Ток источника ДП");
+const QString kSupplyPower = QStringLiteral("Мощность источника ДП");
+
 const QColor kBlack(0, 0, 0);
 // The red of a broken limit, as the schematic shows it.
 const QColor kRed = TForm1::SchematicColor(0xFF0000);
@@ -120,10 +126,10 @@ TEST_F(MainWindow, RegeneratorResultsGoToTheLabelsOfTheirRecord) {
     SetChain(370, 1, false);
     form_->Calculate();
 
-    EXPECT_EQ(form_->LabRP_U->Caption(), QStringLiteral("Uдп = 370"));
-    EXPECT_EQ(form_->LabURP_Calc->Caption(), QStringLiteral("370 В"));
-    EXPECT_EQ(form_->LabRP_I->Caption(), QStringLiteral("Iдп=15 мА"));
-    EXPECT_EQ(form_->LabRP_P->Caption(), QStringLiteral("Pдп=6 Вт"));
+    EXPECT_EQ(User().Text(kSupply), QStringLiteral("Uдп = 370"));
+    EXPECT_EQ(User().Text(kSupplyNeeded), QStringLiteral("370 В"));
+    EXPECT_EQ(User().Text(kSupplyCurrent), QStringLiteral("Iдп=15 мА"));
+    EXPECT_EQ(User().Text(kSupplyPower), QStringLiteral("Pдп=6 Вт"));
     EXPECT_EQ(labels[0]->Caption(), QStringLiteral("256"));
     EXPECT_EQ(labels[1]->Caption(), QStringLiteral("Длина линии"));
     EXPECT_EQ(labels[2]->Caption(), QStringLiteral("4 В, 15 мА"));
@@ -192,15 +198,21 @@ TEST_F(MainWindow, ThreeRegeneratorsAt100VoltsLogTheirLimitsOnce) {
 TEST_F(MainWindow, RadioButtonRecalculates) {
     SetChain(370, 1, false);
     form_->MemoLog->clear();
-    form_->ch75W->SetChecked(true);
+    User().Click(QStringLiteral("75 Вт"));
+    EXPECT_TRUE(form_->Source75W());
     EXPECT_EQ(LogLines(*form_->MemoLog).size(), 3u);
 }
 
 TEST_F(MainWindow, TimerTickRewritesOnlyNowText) {
     form_->FormCreate(form_.get());
     const QString log = form_->MemoLog->toPlainText();
-    const QString source = form_->LabRP_U->Caption() + form_->LabURP_Calc->Caption() +
-                           form_->LabRP_I->Caption() + form_->LabRP_P->Caption();
+    const auto sourceTexts = [&] {
+        QString texts;
+        for (const QString& name : {kSupply, kSupplyNeeded, kSupplyCurrent, kSupplyPower})
+            texts += User().Text(name);
+        return texts;
+    };
+    const QString source = sourceTexts();
     const dp::TCalcState before = form_->State;
     form_->State.NowText = "stale";
 
@@ -210,9 +222,7 @@ TEST_F(MainWindow, TimerTickRewritesOnlyNowText) {
 
     EXPECT_TRUE(form_->State.NowText == earliest || form_->State.NowText == latest) << form_->State.NowText;
     EXPECT_EQ(form_->MemoLog->toPlainText(), log);
-    EXPECT_EQ(form_->LabRP_U->Caption() + form_->LabURP_Calc->Caption() + form_->LabRP_I->Caption() +
-                  form_->LabRP_P->Caption(),
-              source);
+    EXPECT_EQ(sourceTexts(), source);
     EXPECT_EQ(form_->State.U_Calc, before.U_Calc);
     EXPECT_EQ(form_->State.StepCount, before.StepCount);
     EXPECT_EQ(form_->State.NumRegs, before.NumRegs);
@@ -226,7 +236,8 @@ TEST_F(MainWindow, ErrorInAHandlerShowsTheErrorBoxAndTheProgramCarriesOn) {
     form_->FormCreate(form_.get());
     form_->State.NumRegs = dp::MaxRegs + 1; // a count the solver refuses
     // Selecting the other source rating recalculates, which fails.
-    (form_->ch75W->Checked() ? form_->ch150W : form_->ch75W)->SetChecked(true);
+    const auto other = [&] { return QString::fromUtf8(form_->Source75W() ? "150 Вт" : "75 Вт"); };
+    User().Click(other());
 
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     const dp::test::TRecordedMessage& box = dialogs_->Messages()[0];
@@ -237,9 +248,9 @@ TEST_F(MainWindow, ErrorInAHandlerShowsTheErrorBoxAndTheProgramCarriesOn) {
     // The window goes on working.
     form_->State.NumRegs = 1;
     form_->State.U_RP = 370;
-    (form_->ch75W->Checked() ? form_->ch150W : form_->ch75W)->SetChecked(true);
+    User().Click(other());
     EXPECT_EQ(dialogs_->Messages().size(), 1u);
-    EXPECT_EQ(form_->LabRP_U->Caption(), QStringLiteral("Uдп = 370"));
+    EXPECT_EQ(User().Text(kSupply), QStringLiteral("Uдп = 370"));
 }
 
 TEST_F(MainWindow, ErrorBoxCarriesTheApplicationTitleAndTheMessage) {

@@ -136,11 +136,8 @@ TEST_F(Menu, UndoAndRedoNameTheirStepAndAreOffWithoutOne) {
     ASSERT_NE(redo, nullptr);
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
-    f.ButADD->Click();
-    f.ButADD->Click();
-    f.ButADD->Click();
-    dialogs_->AnswerInput(QStringLiteral("7,5"));
-    f.State.Regs[3].LabRL_P->Click();
+    for (int i = 0; i < 3; ++i) User().Click(QStringLiteral("Добавить регенератор"));
+    User().Enter(TTestUser::Of(3, "мощность регенератора, Вт"), {QStringLiteral("7,5")});
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(Plain(undo->text()), QStringLiteral("Отменить: Мощность R3"));
     undo->trigger();
@@ -157,29 +154,33 @@ TEST_F(Menu, UndoAndRedoNameTheirStepAndAreOffWithoutOne) {
 
 struct TPlaceRow {
     const char* name;
-    QWidget* (*target)(TForm1&);
+    const char* control; // as a screen reader names it; none: the schematic where it is empty
 };
 
 const TPlaceRow kPlaces[] = {
-    {"SupplyVoltage", [](TForm1& f) -> QWidget* { return f.LabRP_U; }},
-    {"EmptySchematic", [](TForm1& f) -> QWidget* { return f.PanelSch->Content(); }},
-    {"RadioButton", [](TForm1& f) -> QWidget* { return f.ch150W; }},
-    {"OptionBox", [](TForm1& f) -> QWidget* { return f.PanelLRP; }},
-    {"PrintButton", [](TForm1& f) -> QWidget* { return f.Button1; }},
-    {"AddButton", [](TForm1& f) -> QWidget* { return f.ButADD; }},
-    {"Notice", [](TForm1& f) -> QWidget* { return f.PanelButs; }},
-    {"StatusBar", [](TForm1& f) -> QWidget* { return f.StatBar; }},
-    {"RegeneratorPower", [](TForm1& f) -> QWidget* { return f.State.Regs[1].LabRL_P; }},
+    {"SupplyVoltage", "Напряжение ДП, В"},
+    {"EmptySchematic", nullptr},
+    {"RadioButton", "150 Вт"},
+    {"OptionBox", "Дроссель ДП, Ом"},
+    {"PrintButton", "Напечатать окно"},
+    {"AddButton", "Добавить регенератор"},
+    {"Notice", "Регенераторы"},
+    {"StatusBar", "Строка состояния"},
+    {"RegeneratorPower", "R1: мощность регенератора, Вт"},
 };
 
 class MenuPlace : public Menu, public ::testing::WithParamInterface<TPlaceRow> {};
 
 TEST_P(MenuPlace, TheRightButtonOpensTheMenuThere) {
-    QWidget* target = GetParam().target(*form_);
-    const QPoint at(2, 2);
-    // As the window system delivers it: to the control under the mouse, passed up while not taken.
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-    QApplication::sendEvent(target, &event);
+    if (GetParam().control != nullptr) {
+        User().RightClick(QString::fromUtf8(GetParam().control));
+    } else {
+        // The schematic's empty content has no name of its own.
+        QWidget* content = form_->PanelSch->Content();
+        const QPoint at(2, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, content->mapToGlobal(at));
+        QApplication::sendEvent(content, &event);
+    }
     QMenu* menu = OpenMenu();
     ASSERT_EQ(menu, form_->ActionMenu());
     CloseMenu();
@@ -202,13 +203,14 @@ class MenuKey : public Menu, public ::testing::WithParamInterface<TKeyRow> {};
 
 TEST_P(MenuKey, OpensTheMenuAtTheFocusAndInTheLogBelowItsEditMenu) {
     TForm1& f = *form_;
-    f.LabRP_U->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    const QString supplyName = QStringLiteral("Напряжение ДП, В");
+    User().Press(supplyName, GetParam().key, GetParam().modifiers);
     QMenu* menu = OpenMenu();
     ASSERT_EQ(menu, f.ActionMenu());
-    EXPECT_EQ(menu->pos(), f.LabRP_U->mapToGlobal(QPoint(0, f.LabRP_U->height())));
+    const QWidget& supply = User().Control(supplyName);
+    EXPECT_EQ(menu->pos(), supply.mapToGlobal(QPoint(0, supply.height())));
     CloseMenu();
-    EXPECT_EQ(QApplication::focusWidget(), f.LabRP_U) << "the focus stays where it was";
+    EXPECT_EQ(QApplication::focusWidget(), &supply) << "the focus stays where it was";
 
     f.MemoLog->setFocus();
     QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);

@@ -278,8 +278,7 @@ TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothi
     {
         // The first program's state, as its recovery file holds it.
         TForm1& first = Start();
-        dialogs_->AnswerInput(QStringLiteral("444"));
-        first.LabRP_U->Click();
+        User().Enter(QStringLiteral("Напряжение ДП, В"), {QStringLiteral("444")});
         ASSERT_TRUE(first.RecoveryWriter().WriteNow());
         form_.reset();
     }
@@ -300,8 +299,7 @@ TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothi
         << f.MemoLog->toPlainText().toStdString();
     EXPECT_TRUE(f.StatBar->currentMessage().contains(QStringLiteral("это окно не сохраняет настройки")))
         << f.StatBar->currentMessage().toStdString();
-    dialogs_->AnswerInput(QStringLiteral("466"));
-    f.LabRP_U->Click();
+    User().Enter(QStringLiteral("Напряжение ДП, В"), {QStringLiteral("466")});
     EXPECT_TRUE(f.RecoveryWriter().WriteNow());
     f.close();
     EXPECT_TRUE(dialogs_->Messages().empty());

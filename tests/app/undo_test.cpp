@@ -46,16 +46,6 @@ protected:
 
     TSnapshot Now() const { return {form_->Inputs(), *form_->ShownResults()}; }
     int Steps() const { return form_->UndoStack()->count(); }
-
-    // The user, whose dialogs the scripted ones answer (a null text: cancelled).
-    TTestUser User() {
-        return TTestUser(*form_, [this](const QString& text) {
-            if (text.isNull())
-                dialogs_->CancelInput();
-            else
-                dialogs_->AnswerInput(text);
-        });
-    }
 };
 
 // A seeded sequence of edits, then undone to the start and redone to the end: at every step the

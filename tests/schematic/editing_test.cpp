@@ -36,8 +36,8 @@ struct EditCase {
     double diameter;
     double power;
     int32_t uRP;
-    const char* lengthText; // LabR_L of regenerator 2 after the calculation
-    const char* powerText;  // LabRL_P of regenerator 2 after the calculation
+    const char* lengthText; // what regenerator 2 shows of its length after the calculation
+    const char* powerText;  // what regenerator 2 shows of its power after the calculation
 };
 
 constexpr Dialog kResistance{"Ввод сопротивления участка", "Ом", "256"};
@@ -48,7 +48,18 @@ constexpr Dialog kDiameter{"Ввод диаметра жилы", "мм", "1,2"};
 constexpr Dialog kSupply{"Ввод напряжения ДП", "В", "310"};
 constexpr const char* kTyped = "Длина линии";
 constexpr const char* kComputed = "10 км 1,2 мм";
-constexpr const char* kR2 = "R2\r5,5 Вт";
+constexpr const char* kR2 = "R2\n5,5 Вт";
+
+// What a screen reader names the values of a regenerator by.
+constexpr const char* kResistanceName = "сопротивление участка, Ом";
+constexpr const char* kLengthName = "длина линии, км, и диаметр жилы, мм";
+constexpr const char* kPowerName = "мощность регенератора, Вт";
+constexpr const char* kUnderName = "напряжение на регенераторе";
+
+using dp::test::TTestUser;
+QString Of(int n, const char* quantity) {
+    return TTestUser::Of(n, quantity);
+}
 
 // The regenerators of the chain are alike; regenerator 2 of 3 is edited.
 class Editing : public SchematicWindow, public ::testing::WithParamInterface<EditCase> {
@@ -57,21 +68,19 @@ protected:
         SchematicWindow::SetUp();
         StartWith(3);
     }
-    void Click(ClickOn on) {
+    // The name of what is clicked: a value of regenerator 2 or the supply voltage.
+    static QString Named(ClickOn on) {
         switch (on) {
         case ClickOn::Resistance:
-            dp::test::ClickInMiddle(Reg(2).LabR);
-            break;
+            return Of(2, kResistanceName);
         case ClickOn::Power:
-            dp::test::ClickInMiddle(Reg(2).LabRL_P);
-            break;
+            return Of(2, kPowerName);
         case ClickOn::Length:
-            dp::test::ClickInMiddle(Reg(2).LabR_L);
-            break;
+            return Of(2, kLengthName);
         case ClickOn::Supply:
-            dp::test::ClickInMiddle(form_->LabRP_U);
             break;
         }
+        return QStringLiteral("Напряжение ДП, В");
     }
     void ExpectUntouched(int n) {
         SCOPED_TRACE("regenerator " + std::to_string(n));
@@ -80,30 +89,26 @@ protected:
         EXPECT_EQ(Reg(n).RR_LEN, 10.0);
         EXPECT_EQ(Reg(n).RR_DIA, 1.2);
         EXPECT_EQ(Reg(n).RL_P, 5.5);
-        EXPECT_EQ(Reg(n).LabR->Caption(), QStringLiteral("256"));
-        EXPECT_EQ(Reg(n).LabR_L->Caption(), QString::fromUtf8(kTyped));
+        EXPECT_EQ(User().Text(Of(n, kResistanceName)), QStringLiteral("256"));
+        EXPECT_EQ(User().Text(Of(n, kLengthName)), QString::fromUtf8(kTyped));
     }
     void MakeComputed() {
         Reg(2).RR = dp::LineResistance(10.0, 1.2);
         Reg(2).RR_ENT = false;
         form_->Calculate();
         ASSERT_EQ(Reg(2).RR, 159);
-        ASSERT_EQ(Reg(2).LabR_L->Caption(), QString::fromUtf8(kComputed));
+        ASSERT_EQ(User().Text(Of(2, kLengthName)), QString::fromUtf8(kComputed));
     }
 };
 
 TEST_P(Editing, StoresWhatParsesAndRecalculates) {
     const EditCase& c = GetParam();
     if (c.startComputed) MakeComputed();
-    for (const auto& a : c.answers) {
-        if (a)
-            dialogs_->AnswerInput(QString::fromUtf8(*a));
-        else
-            dialogs_->CancelInput();
-    }
     MarkLog();
 
-    Click(c.click);
+    std::vector<QString> answers;
+    for (const auto& a : c.answers) answers.push_back(a ? QString::fromUtf8(*a) : QString());
+    User().Enter(Named(c.click), answers);
 
     ASSERT_EQ(dialogs_->Inputs().size(), c.dialogs.size());
     for (size_t i = 0; i < c.dialogs.size(); ++i) {
@@ -124,10 +129,10 @@ TEST_P(Editing, StoresWhatParsesAndRecalculates) {
     // Recalculated: a new log, and the labels show the values now in the table.
     EXPECT_TRUE(LogWasRewritten());
     EXPECT_TRUE(Log().contains(QStringLiteral("Рассчитано")));
-    EXPECT_EQ(Reg(2).LabR->Caption(), QString::number(c.rr));
-    EXPECT_EQ(Reg(2).LabR_L->Caption(), QString::fromUtf8(c.lengthText));
-    EXPECT_EQ(Reg(2).LabRL_P->Caption(), QString::fromUtf8(c.powerText));
-    EXPECT_EQ(form_->LabRP_U->Caption(), QStringLiteral("Uдп = %1").arg(c.uRP));
+    EXPECT_EQ(User().Text(Of(2, kResistanceName)), QString::number(c.rr));
+    EXPECT_EQ(User().Text(Of(2, kLengthName)), QString::fromUtf8(c.lengthText));
+    EXPECT_EQ(User().Text(Of(2, kPowerName)), QString::fromUtf8(c.powerText));
+    EXPECT_EQ(User().Text(QStringLiteral("Напряжение ДП, В")), QStringLiteral("Uдп = %1").arg(c.uRP));
     EXPECT_TRUE(dialogs_->Messages().empty());
 }
 
@@ -145,11 +150,11 @@ const EditCase kEditCases[] = {
     {"ResistanceBeyond32BitsIsRejected", ClickOn::Resistance, false, {"2147483648"}, {kResistance}, 256, true, 10, 1.2, 5.5, 310, kTyped, kR2},
     {"ResistanceRealIsRejected", ClickOn::Resistance, false, {"300.5"}, {kResistance}, 256, true, 10, 1.2, 5.5, 310, kTyped, kR2},
     {"ResistanceZeroIsStored", ClickOn::Resistance, false, {"0"}, {kResistance}, 0, true, 10, 1.2, 5.5, 310, kTyped, kR2},
-    {"PowerWithPoint", ClickOn::Power, false, {"1.5"}, {kPower}, 256, true, 10, 1.2, 1.5, 310, kTyped, "R2\r1,5 Вт"},
-    {"PowerWithComma", ClickOn::Power, false, {"1,5"}, {kPower}, 256, true, 10, 1.2, 1.5, 310, kTyped, "R2\r1,5 Вт"},
+    {"PowerWithPoint", ClickOn::Power, false, {"1.5"}, {kPower}, 256, true, 10, 1.2, 1.5, 310, kTyped, "R2\n1,5 Вт"},
+    {"PowerWithComma", ClickOn::Power, false, {"1,5"}, {kPower}, 256, true, 10, 1.2, 1.5, 310, kTyped, "R2\n1,5 Вт"},
     {"PowerWithTwoPointsIsRejected", ClickOn::Power, false, {"1.2.3"}, {kPower}, 256, true, 10, 1.2, 5.5, 310, kTyped, kR2},
     {"PowerCancelKeepsIt", ClickOn::Power, false, {kCancel}, {kPower}, 256, true, 10, 1.2, 5.5, 310, kTyped, kR2},
-    {"PowerWithExponent", ClickOn::Power, false, {"7.5E0"}, {kPower}, 256, true, 10, 1.2, 7.5, 310, kTyped, "R2\r7,5 Вт"},
+    {"PowerWithExponent", ClickOn::Power, false, {"7.5E0"}, {kPower}, 256, true, 10, 1.2, 7.5, 310, kTyped, "R2\n7,5 Вт"},
     {"LengthCancelTwiceComputesTheResistance", ClickOn::Length, false, {kCancel, kCancel}, {kLength, kDiameter}, 159, false, 10, 1.2, 5.5, 310, kComputed, kR2},
     {"LengthAndDiameterTyped", ClickOn::Length, false, {"20", "0.9"}, {kLength, kDiameter}, 566, false, 20, 0.9, 5.5, 310, "20 км 0,9 мм", kR2},
     {"LengthRejectedDiameterTyped", ClickOn::Length, false, {"abc", "1"}, {kLength, kDiameter}, 229, false, 10, 1, 5.5, 310, "10 км 1 мм", kR2},
@@ -166,11 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Schematic, Editing, ::testing::ValuesIn(kEditCases), dp
 using EditingErrors = Editing;
 
 TEST_F(EditingErrors, ZeroDiameterStoresTheDiameterShowsTheErrorAndDoesNotRecalculate) {
-    dialogs_->AnswerInput(QStringLiteral("20"));
-    dialogs_->AnswerInput(QStringLiteral("0"));
     MarkLog();
 
-    dp::test::ClickInMiddle(Reg(2).LabR_L);
+    User().Enter(Of(2, kLengthName), {QStringLiteral("20"), QStringLiteral("0")});
 
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text, QStringLiteral("Floating point division by zero"));
@@ -181,12 +184,10 @@ TEST_F(EditingErrors, ZeroDiameterStoresTheDiameterShowsTheErrorAndDoesNotRecalc
     EXPECT_EQ(Reg(2).RR, 256);
     EXPECT_TRUE(Reg(2).RR_ENT);
     EXPECT_FALSE(LogWasRewritten());
-    EXPECT_EQ(Reg(2).LabR_L->Caption(), QString::fromUtf8(kTyped));
+    EXPECT_EQ(User().Text(Of(2, kLengthName)), QString::fromUtf8(kTyped));
 
     // The program carries on: the next edit works, prefilled with what was stored.
-    dialogs_->CancelInput();
-    dialogs_->AnswerInput(QStringLiteral("1.2"));
-    dp::test::ClickInMiddle(Reg(2).LabR_L);
+    User().Enter(Of(2, kLengthName), {QString(), QStringLiteral("1.2")});
     ASSERT_EQ(dialogs_->Inputs().size(), 4u);
     EXPECT_EQ(dialogs_->Inputs()[2].prefill, QStringLiteral("20"));
     EXPECT_EQ(dialogs_->Inputs()[3].prefill, QStringLiteral("0"));
@@ -194,14 +195,12 @@ TEST_F(EditingErrors, ZeroDiameterStoresTheDiameterShowsTheErrorAndDoesNotRecalc
     EXPECT_EQ(Reg(2).RR, dp::LineResistance(20.0, 1.2));
     EXPECT_FALSE(Reg(2).RR_ENT);
     EXPECT_TRUE(LogWasRewritten());
-    EXPECT_EQ(Reg(2).LabR_L->Caption(), QStringLiteral("20 км 1,2 мм"));
+    EXPECT_EQ(User().Text(Of(2, kLengthName)), QStringLiteral("20 км 1,2 мм"));
 }
 
 TEST_F(EditingErrors, LengthBeyondTheResistanceRangeShowsTheErrorAndKeepsTheResistance) {
-    dialogs_->AnswerInput(QStringLiteral("1e9"));
-    dialogs_->CancelInput();
     MarkLog();
-    dp::test::ClickInMiddle(Reg(2).LabR_L);
+    User().Enter(Of(2, kLengthName), {QStringLiteral("1e9"), QString()});
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(dialogs_->Messages()[0].text, QStringLiteral("Integer overflow"));
     EXPECT_EQ(Reg(2).RR_LEN, 1e9);
@@ -211,11 +210,10 @@ TEST_F(EditingErrors, LengthBeyondTheResistanceRangeShowsTheErrorAndKeepsTheResi
 }
 
 TEST_F(EditingErrors, PowerThatOverflowsTheArithmeticShowsTheErrorAndTheProgramCarriesOn) {
-    const QString labelBefore = Reg(2).LabRL_U->Caption();
-    const QString supplyBefore = form_->LabURP_Calc->Caption();
-    dialogs_->AnswerInput(QStringLiteral("1e308"));
+    const QString labelBefore = User().Text(Of(2, kUnderName));
+    const QString supplyBefore = User().Text(QStringLiteral("Требуемое напряжение ДП"));
 
-    dp::test::ClickInMiddle(Reg(2).LabRL_P);
+    User().Enter(Of(2, kPowerName), {QStringLiteral("1e308")});
 
     ASSERT_EQ(dialogs_->Messages().size(), 1u);
     const QString message = dialogs_->Messages()[0].text;
@@ -225,32 +223,29 @@ TEST_F(EditingErrors, PowerThatOverflowsTheArithmeticShowsTheErrorAndTheProgramC
     EXPECT_EQ(dialogs_->Messages()[0].caption, QStringLiteral("Расчет ДП"));
     EXPECT_EQ(Reg(2).RL_P, 1e308);
     // The labels keep what the last finished calculation wrote.
-    EXPECT_EQ(Reg(2).LabRL_U->Caption(), labelBefore);
-    EXPECT_EQ(form_->LabURP_Calc->Caption(), supplyBefore);
-    EXPECT_EQ(Reg(2).LabRL_P->Caption(), QString::fromUtf8(kR2));
+    EXPECT_EQ(User().Text(Of(2, kUnderName)), labelBefore);
+    EXPECT_EQ(User().Text(QStringLiteral("Требуемое напряжение ДП")), supplyBefore);
+    EXPECT_EQ(User().Text(Of(2, kPowerName)), QString::fromUtf8(kR2));
 
     // A sound power brings the chain back.
-    dialogs_->AnswerInput(QStringLiteral("5,5"));
-    dp::test::ClickInMiddle(Reg(2).LabRL_P);
+    User().Enter(Of(2, kPowerName), {QStringLiteral("5,5")});
     EXPECT_EQ(dialogs_->Messages().size(), 1u);
     EXPECT_EQ(Reg(2).RL_P, 5.5);
-    EXPECT_EQ(Reg(2).LabRL_U->Caption(), labelBefore);
+    EXPECT_EQ(User().Text(Of(2, kUnderName)), labelBefore);
     EXPECT_TRUE(Log().contains(QStringLiteral("Рассчитано")));
 }
 
 TEST_F(Editing, ClicksOnEqualLookingGroupsEditOnlyTheirOwnRegenerator) {
-    dialogs_->AnswerInput(QStringLiteral("100"));
-    dp::test::ClickInMiddle(Reg(3).LabR);
-    dialogs_->AnswerInput(QStringLiteral("2"));
-    dp::test::ClickInMiddle(Reg(1).LabRL_P);
+    User().Enter(Of(3, kResistanceName), {QStringLiteral("100")});
+    User().Enter(Of(1, kPowerName), {QStringLiteral("2")});
     EXPECT_EQ(Reg(3).RR, 100);
     EXPECT_EQ(Reg(1).RL_P, 2.0);
     EXPECT_EQ(Reg(2).RR, 256);
     EXPECT_EQ(Reg(2).RL_P, 5.5);
     EXPECT_EQ(Reg(1).RR, 256);
     EXPECT_EQ(Reg(3).RL_P, 5.5);
-    EXPECT_EQ(Reg(3).LabR->Caption(), QStringLiteral("100"));
-    EXPECT_EQ(Reg(1).LabRL_P->Caption(), QStringLiteral("R1\r2 Вт"));
+    EXPECT_EQ(User().Text(Of(3, kResistanceName)), QStringLiteral("100"));
+    EXPECT_EQ(User().Text(Of(1, kPowerName)), QStringLiteral("R1\n2 Вт"));
 }
 
 TEST_F(Editing, AClickThatBelongsToNoRegeneratorInUseDoesNothing) {
@@ -268,7 +263,7 @@ TEST_F(Editing, AClickThatBelongsToNoRegeneratorInUseDoesNothing) {
 
     EXPECT_TRUE(dialogs_->Inputs().empty());
     EXPECT_FALSE(LogWasRewritten());
-    EXPECT_EQ(Reg(3).LabR->Caption(), QStringLiteral("256"));
+    EXPECT_EQ(User().Text(Of(3, kResistanceName)), QStringLiteral("256"));
 
     // A removed regenerator's place matches nothing either.
     dp::DeleteRegenerator(form_->Schematic, form_->State);
@@ -279,10 +274,8 @@ TEST_F(Editing, AClickThatBelongsToNoRegeneratorInUseDoesNothing) {
 
 TEST_F(Editing, WithThePointAsSeparatorThePointIsTheDecimalMark) {
     dp::SetDecimalSeparator('.');
-    dialogs_->AnswerInput(QStringLiteral("1.5"));
-    dp::test::ClickInMiddle(Reg(2).LabRL_P);
-    dialogs_->AnswerInput(QStringLiteral("2,5"));
-    dp::test::ClickInMiddle(Reg(2).LabRL_P);
+    User().Enter(Of(2, kPowerName), {QStringLiteral("1.5")});
+    User().Enter(Of(2, kPowerName), {QStringLiteral("2,5")});
     ASSERT_EQ(dialogs_->Inputs().size(), 2u);
     EXPECT_EQ(dialogs_->Inputs()[0].prefill, QStringLiteral("5.5"));
     EXPECT_EQ(dialogs_->Inputs()[1].prefill, QStringLiteral("1.5"));

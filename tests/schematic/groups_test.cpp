@@ -21,6 +21,13 @@ using dp::test::kDesignedDestruction;
 using dp::test::kDesignedGroup;
 using dp::test::TDesignedCopy;
 
+const QString kAdd = QStringLiteral("Добавить регенератор");
+const QString kDelete = QStringLiteral("Удалить регенератор");
+
+QString Of(int n, const char* quantity) {
+    return dp::test::TTestUser::Of(n, quantity);
+}
+
 std::vector<QWidget*> GroupControls(const dp::TRegenerator& r) {
     std::vector<QWidget*> controls;
     for (const TDesignedCopy& c : kDesignedGroup) controls.push_back(c.copy(r));
@@ -124,7 +131,7 @@ TEST_P(ButtonSequences, KeepTheChainTheWiresAndTheComponentsInStep) {
     StartWith(1);
     for (const char* c = GetParam().clicks; *c != '\0'; ++c) {
         MarkLog();
-        (*c == '+' ? form_->ButADD : form_->ButDel)->Click();
+        User().Click(*c == '+' ? kAdd : kDelete);
         // Every click recalculates, also when it changes nothing.
         EXPECT_TRUE(LogWasRewritten());
         EXPECT_TRUE(Log().contains(QStringLiteral("Число регенераторов: %1").arg(NumRegs())));
@@ -141,7 +148,8 @@ TEST_P(ButtonSequences, KeepTheChainTheWiresAndTheComponentsInStep) {
         for (QWidget* w : GroupControls(Reg(i))) ASSERT_EQ(w, nullptr) << "record " << i;
     // The calculation labelled every group with its own number.
     for (int i = 1; i <= n; ++i)
-        EXPECT_TRUE(Reg(i).LabRL_P->Caption().startsWith(QStringLiteral("R%1\r").arg(i)));
+        EXPECT_TRUE(
+            User().Text(Of(i, "мощность регенератора, Вт")).startsWith(QStringLiteral("R%1\n").arg(i)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schematic, ButtonSequences,
@@ -161,7 +169,7 @@ TEST_F(SchematicWindow, PlusHandsTheLastRegeneratorsInputsOnButNotItsResults) {
     Reg(2).RR_DIA = 0.9;
     Reg(2).RL_P = 7.25;
     Reg(3).RL_U = 123.0; // a stale result in the next record
-    form_->ButADD->Click();
+    User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 3);
     EXPECT_EQ(Reg(3).RR, 333);
     EXPECT_FALSE(Reg(3).RR_ENT);
@@ -170,16 +178,16 @@ TEST_F(SchematicWindow, PlusHandsTheLastRegeneratorsInputsOnButNotItsResults) {
     EXPECT_EQ(Reg(3).RL_P, 7.25);
     // Recalculated, so the result is the chain's, not the stale one.
     EXPECT_NE(Reg(3).RL_U, 123.0);
-    EXPECT_EQ(Reg(3).LabR->Caption(), QStringLiteral("333"));
-    EXPECT_EQ(Reg(3).LabR_L->Caption(), QStringLiteral("12,5 км 0,9 мм"));
+    EXPECT_EQ(User().Text(Of(3, "сопротивление участка, Ом")), QStringLiteral("333"));
+    EXPECT_EQ(User().Text(Of(3, "длина линии, км, и диаметр жилы, мм")), QStringLiteral("12,5 км 0,9 мм"));
 }
 
 TEST_F(SchematicWindow, MinusThenPlusTakesThePredecessorsValuesNotTheRemovedOnes) {
     StartWith(2);
     Reg(2).RR = 500;
     Reg(2).RL_P = 9.0;
-    form_->ButDel->Click();
-    form_->ButADD->Click();
+    User().Click(kDelete);
+    User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 2);
     EXPECT_EQ(Reg(2).RR, 256);
     EXPECT_EQ(Reg(2).RL_P, 5.5);
@@ -187,22 +195,22 @@ TEST_F(SchematicWindow, MinusThenPlusTakesThePredecessorsValuesNotTheRemovedOnes
 
 TEST_F(SchematicWindow, FirstPlusOnAnEmptyChainCopiesNothing) {
     Reg(1).RR = 111; // what the table holds for the first slot is what it gets
-    form_->ButADD->Click();
+    User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 1);
     EXPECT_EQ(Reg(1).RR, 111);
-    EXPECT_EQ(Reg(1).LabR->Caption(), QStringLiteral("111"));
+    EXPECT_EQ(User().Text(Of(1, "сопротивление участка, Ом")), QStringLiteral("111"));
 }
 
 TEST_F(SchematicWindow, TwoHundredRegeneratorsFillTheTableAndAFurtherPlusIsRefused) {
     StartWith(1);
-    for (int i = 2; i <= dp::MaxRegs; ++i) form_->ButADD->Click();
+    for (int i = 2; i <= dp::MaxRegs; ++i) User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 200);
     EXPECT_EQ(form_->ComponentCount(), fixedComponents_ + 11 * 200);
     ExpectGroupInPlace(*form_, 200);
     EXPECT_EQ(form_->LineA->Width(), 26000);
 
     MarkLog();
-    form_->ButADD->Click();
+    User().Click(kAdd);
     EXPECT_EQ(NumRegs(), 200);
     EXPECT_EQ(form_->ComponentCount(), fixedComponents_ + 11 * 200);
     EXPECT_EQ(form_->LineA->Width(), 26000);
@@ -215,9 +223,9 @@ TEST_F(SchematicWindow, TwoHundredRegeneratorsFillTheTableAndAFurtherPlusIsRefus
     EXPECT_TRUE(dialogs_->Messages().empty());
 
     // Nor did the refused "+" touch anything beyond the table: the last group goes and comes back.
-    form_->ButDel->Click();
+    User().Click(kDelete);
     ASSERT_EQ(NumRegs(), 199);
-    form_->ButADD->Click();
+    User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 200);
     ExpectGroupInPlace(*form_, 200);
     EXPECT_EQ(form_->ComponentCount(), fixedComponents_ + 11 * 200);
@@ -254,8 +262,8 @@ TEST_F(SchematicWindow, ScrollExtentFollowsTheChain) {
     EXPECT_EQ(bar->maximum(), 0);
 
     // The calculation after "+" rewrites the texts; the extent follows their new widths too.
-    for (int i = 2; i <= 12; ++i) form_->ButADD->Click();
-    ASSERT_NE(Reg(12).LabRL_I->Caption(), QStringLiteral("16 мА"));
+    for (int i = 2; i <= 12; ++i) User().Click(kAdd);
+    ASSERT_NE(User().Text(Of(12, "ток регенератора")), QStringLiteral("16 мА"));
     EXPECT_EQ(content->width(), rightOfLastGroup());
 }
 
@@ -267,8 +275,8 @@ TEST_F(SchematicWindow, GroupsAddedWhileScrolledLineUpWithTheOthers) {
     bar->setValue(300);
     ASSERT_EQ(form_->PanelSch->Content()->x(), -300);
 
-    form_->ButADD->Click();
-    form_->ButADD->Click();
+    User().Click(kAdd);
+    User().Click(kAdd);
     ASSERT_EQ(NumRegs(), 12);
     for (int i = 1; i <= 12; ++i) ExpectGroupInPlace(*form_, i);
     // On the screen too: 130 pixels right of the group before, whatever the scroll position.

@@ -3,6 +3,7 @@
 // decimal comma, scripted dialogs and the error box reporter, and a chain set up by hand (the settings
 // are not read).
 #include "app/Main.h"
+#include "calc/chain_inputs.h"
 #include "calc/regenerator.h"
 #include "controls/controls.h"
 #include "controls/dialogs.h"
@@ -27,9 +28,12 @@ protected:
         ResetTable(form_->State);
         form_->State.U_RP = 310;
     }
-    // count regenerators with the table's values, then the first calculation (as at start-up).
+    // count regenerators with the table's values, then the first calculation (as at start-up). The
+    // groups come as the window adds them: named for screen readers and in the tab order.
     void StartWith(int count) {
-        for (int i = 0; i < count; ++i) AddRegenerator(form_->Schematic, form_->State);
+        TChainInputs inputs = form_->Inputs();
+        for (int i = 1; i <= count; ++i) inputs.Regs.push_back(InputsOf(Reg(i)));
+        form_->ApplyInputs(inputs);
         form_->MemoLog->clear();
         form_->Calculate();
     }

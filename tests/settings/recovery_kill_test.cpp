@@ -118,15 +118,14 @@ protected:
 // and the changes that follow do not start it again, or a user who never rests would never have one.
 TEST_F(RecoveryKills, AStreamOfEditsDoesNotPostponeTheWrite) {
     WriteIni("[COMMON]\nU_RP=400\n");
-    TForm1& f = Start();
+    Start();
     const std::string file = RecoveryPath();
     struct stat st;
     QElapsedTimer clock;
     clock.start();
     int32_t volts = 400;
     while (::stat(file.c_str(), &st) != 0 && clock.elapsed() < kLongWaitMs) {
-        dialogs_->AnswerInput(QString::number(++volts));
-        f.LabRP_U->Click();
+        User().Enter(QStringLiteral("Напряжение ДП, В"), {QString::number(++volts)});
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_EQ(::stat(file.c_str(), &st), 0) << "no write after " << volts - 400 << " edits";

@@ -81,11 +81,15 @@ protected:
     }
     static std::string RecoveryFile() { return RecoveryPath(); }
 
+    // The supply voltage clicked and typed, as the user edits it.
+    void EnterSupply(int voltage) {
+        User().Enter(QStringLiteral("Напряжение ДП, В"), {QString::number(voltage)});
+    }
+
     // Edits as the user makes them: the supply voltage typed, and a regenerator added.
-    void Edit(TForm1& f, int voltage) {
-        dialogs_->AnswerInput(QString::number(voltage));
-        f.LabRP_U->Click();
-        f.ButADD->Click();
+    void Edit(int voltage) {
+        EnterSupply(voltage);
+        User().Click(QStringLiteral("Добавить регенератор"));
     }
 
     // The program ends without writing its settings (a kill, a crash): the window is gone, nothing ran.
@@ -119,7 +123,7 @@ protected:
 
 TEST_F(Recovery, AnEditIsWrittenWithinASecondAndAStartAfterAKillRestoresItAsOneStep) {
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     const TChainInputs edited = f.Inputs();
     ASSERT_NE(edited, Stored());
     // The write waits for the timer: the burst of two edits is written once.
@@ -154,7 +158,7 @@ TEST_F(Recovery, AnEditIsWrittenWithinASecondAndAStartAfterAKillRestoresItAsOneS
 
 TEST_F(Recovery, IsRemovedWhenTheSettingsHoldTheState) {
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     ASSERT_TRUE(f.RecoveryWriter().WriteNow());
     ASSERT_TRUE(Exists(RecoveryFile()));
     // Every edit undone: the stored state needs no recovery.
@@ -196,7 +200,7 @@ TEST_F(Recovery, AWindowMovedIsWrittenAndPutBackSilently) {
 TEST_F(Recovery, ASignalEndsCleanly) {
     InstallShutdownHandlers(MainWindowShutdownActions());
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     ASSERT_TRUE(f.RecoveryWriter().WriteNow());
     ASSERT_TRUE(Exists(RecoveryFile()));
     ASSERT_EQ(std::raise(SIGTERM), 0);
@@ -210,10 +214,9 @@ TEST_F(Recovery, ASignalEndsCleanly) {
 TEST_F(Recovery, AFailedCloseSaveLeavesTheEditsForTheNextStart) {
     ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     ASSERT_TRUE(f.RecoveryWriter().WriteNow());
-    dialogs_->AnswerInput(QStringLiteral("455"));
-    f.LabRP_U->Click();
+    EnterSupply(455);
     const TChainInputs edited = f.Inputs();
     f.close();
     ASSERT_EQ(dialogs_->Messages().size(), 1u) << "the failed save is reported";
@@ -232,7 +235,7 @@ TEST_F(Recovery, TwoSettingsFilesKeepTwoRecoveryFiles) {
     for (const auto& [path, voltage] : {std::pair{settingsFile_, 444}, std::pair{other, 555}}) {
         SetSettingsPath(path);
         TForm1& f = Start();
-        Edit(f, voltage);
+        Edit(voltage);
         ASSERT_TRUE(f.RecoveryWriter().WriteNow());
         Kill();
     }
@@ -253,7 +256,7 @@ TEST_F(Recovery, TwoSettingsFilesKeepTwoRecoveryFiles) {
 // it, or a hand-edited file): the settings are newer, also within the same tick of the file clock.
 TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     ASSERT_TRUE(f.RecoveryWriter().WriteNow());
     Kill();
     // Replaced as the program saves it, with the very same text.
@@ -264,8 +267,7 @@ TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
     EXPECT_EQ(g.UndoStack()->count(), 0);
     EXPECT_FALSE(g.MemoLog->toPlainText().contains(QString::fromUtf8("сбоя")));
     // The first timed write after a change replaces it with this run's state.
-    dialogs_->AnswerInput(QStringLiteral("466"));
-    g.LabRP_U->Click();
+    EnterSupply(466);
     ASSERT_TRUE(
         ProcessEventsUntil([] { return ReadFile(RecoveryFile()).find("U_RP=466") != std::string::npos; }));
 }
@@ -277,7 +279,7 @@ TEST_F(Recovery, OneTheSettingsWereWrittenOverIsNotRestored) {
 TEST_F(Recovery, APortableCopysFailedCloseIsRestoredByTheStartThatSavesElsewhere) {
     ASSERT_EQ(::chmod(settingsFile_.c_str(), 0444), 0);
     TForm1& f = Start();
-    Edit(f, 444);
+    Edit(444);
     const TChainInputs edited = f.Inputs();
     f.close();
     ASSERT_EQ(dialogs_->Messages().size(), 1u) << "the failed save is reported";
@@ -341,7 +343,7 @@ TEST_P(UnsafeRecoveryFolder, IsPassedOverForOneOfTheUsersOwnBesideIt) {
     {
         // A state the folder held before it was spoiled: not to be restored from there any more.
         TForm1& f = Start();
-        Edit(f, 444);
+        Edit(444);
         ASSERT_TRUE(f.RecoveryWriter().WriteNow());
         Kill();
     }
@@ -356,8 +358,7 @@ TEST_P(UnsafeRecoveryFolder, IsPassedOverForOneOfTheUsersOwnBesideIt) {
         QStringLiteral("; файлы восстановления хранятся в папке \"") + QString::fromStdString(beside) + u'"';
     EXPECT_EQ(g.MemoLog->toPlainText().count(note), 1) << g.MemoLog->toPlainText().toStdString();
     EXPECT_TRUE(g.StatBar->currentMessage().isEmpty()) << "recovery is on";
-    dialogs_->AnswerInput(QStringLiteral("466"));
-    g.LabRP_U->Click();
+    EnterSupply(466);
     ASSERT_TRUE(g.RecoveryWriter().WriteNow());
     EXPECT_TRUE(Exists(beside + "/" + fs::path(RecoveryFile()).filename().string()));
     Kill();
@@ -393,7 +394,7 @@ TEST_F(Recovery, NoFolderToBeHadIsSaidOnce) {
     const QString off = QStringLiteral("Защита от сбоев отключена");
     EXPECT_EQ(f.MemoLog->toPlainText().count(off), 1) << f.MemoLog->toPlainText().toStdString();
     EXPECT_TRUE(f.StatBar->currentMessage().startsWith(off)) << f.StatBar->currentMessage().toStdString();
-    Edit(f, 444);
+    Edit(444);
     EXPECT_FALSE(f.RecoveryWriter().WriteNow());
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.MemoLog->toPlainText().contains(off));
@@ -409,12 +410,11 @@ TEST_F(Recovery, AWriteThatFailsLaterIsSaidOnce) {
     fs::remove_all(recoveryFolder_);
     WriteFile(recoveryFolder_, "not a folder");
     WriteFile(recoveryFolder_ + "-" + std::to_string(::geteuid()), "not a folder");
-    Edit(f, 444);
+    Edit(444);
     ASSERT_TRUE(ProcessEventsUntil([&] { return f.MemoLog->toPlainText().contains(off); }));
     EXPECT_TRUE(f.StatBar->currentMessage().startsWith(off));
     EXPECT_EQ(f.MemoLog->toPlainText().count(off), 1);
-    dialogs_->AnswerInput(QStringLiteral("455"));
-    f.LabRP_U->Click();
+    EnterSupply(455);
     EXPECT_FALSE(f.RecoveryWriter().WriteNow());
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.MemoLog->toPlainText().contains(off));
@@ -442,7 +442,7 @@ class BrokenRecovery : public Recovery, public ::testing::WithParamInterface<Bro
 TEST_P(BrokenRecovery, IsSetAsideAndTheStoredChainStarts) {
     {
         TForm1& f = Start();
-        Edit(f, 444);
+        Edit(444);
         ASSERT_TRUE(f.RecoveryWriter().WriteNow());
         Kill();
     }
@@ -461,8 +461,7 @@ TEST_P(BrokenRecovery, IsSetAsideAndTheStoredChainStarts) {
     EXPECT_TRUE(Exists(path + ".broken"));
     EXPECT_FALSE(Exists(path));
     // This run keeps its own state as usual.
-    dialogs_->AnswerInput(QStringLiteral("466"));
-    g.LabRP_U->Click();
+    EnterSupply(466);
     ASSERT_TRUE(g.RecoveryWriter().WriteNow());
     Kill();
     EXPECT_EQ(Start().State.U_RP, 466);

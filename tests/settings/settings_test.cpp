@@ -79,7 +79,8 @@ TEST_F(SettingsTest, NoFileGivesTheDefaultsAndClosingWritesEveryKeyInOrder) {
     EXPECT_EQ(r.RR_LEN, 10.0);
     EXPECT_EQ(r.RR_DIA, 1.2);
     EXPECT_EQ(r.RL_P, 5.5);
-    ASSERT_NE(r.LabR, nullptr); // the group was created on the schematic
+    EXPECT_NO_THROW(User().Control(TTestUser::Of(1, "сопротивление участка, Ом")))
+        << "its group on the schematic";
     EXPECT_TRUE(f.ch150W->Checked());
     EXPECT_FALSE(f.ch75W->Checked());
     EXPECT_TRUE(f.chR_LRP_16->Checked());
@@ -139,7 +140,8 @@ TEST_P(RegeneratorCount, IsLimitedTo1To200) {
     TForm1& f = Start();
     ASSERT_EQ(f.State.NumRegs, GetParam().count);
     // Every regenerator in use has its group on the schematic.
-    for (int n = 1; n <= GetParam().count; ++n) ASSERT_NE(f.State.Regs[n].LabRL_P, nullptr) << n;
+    for (int n = 1; n <= GetParam().count; ++n)
+        ASSERT_NO_THROW(User().Control(TTestUser::Of(n, "мощность регенератора, Вт"))) << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RegeneratorCount,
@@ -176,7 +178,7 @@ TEST_F(SettingsTest, StoredResistanceIsNotRecomputed) {
     WriteIni("[COMMON]\nNumRegs=1\n[REG1]\nRR_ENT=0\nRR=999\nRR_LEN=10\nRR_DIA=1,2\n");
     TForm1& f = Start();
     EXPECT_EQ(f.State.Regs[1].RR, 999);
-    EXPECT_EQ(f.State.Regs[1].LabR->Caption(), QStringLiteral("999"));
+    EXPECT_EQ(User().Text(TTestUser::Of(1, "сопротивление участка, Ом")), QStringLiteral("999"));
 }
 
 // ---- Values of one regenerator ----

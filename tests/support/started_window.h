@@ -20,6 +20,7 @@
 #include "tests/support/scoped_settings_path.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_user.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -64,6 +65,16 @@ protected:
         form_.reset();
         form_.reset(CreateMainWindow());
         return *form_;
+    }
+
+    // A user of the window, whose input dialogs are answered by the scripted dialogs.
+    TTestUser User() {
+        return TTestUser(*form_, [this](const QString& text) {
+            if (text.isNull())
+                dialogs_->CancelInput();
+            else
+                dialogs_->AnswerInput(text);
+        });
     }
 
     // The test's folder, and the path of a file in it.

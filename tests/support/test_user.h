@@ -8,13 +8,17 @@
 #include "tests/support/mouse.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace dp::test {
 
@@ -41,8 +45,35 @@ public:
     // A left click in the middle of the control.
     void Click(const QString& name) const { ClickInMiddle(&Control(name)); }
 
+    // A right click in the middle of the control, with the context menu event the window system sends
+    // after it: to the control under the mouse, passed up while not taken.
+    void RightClick(const QString& name) const {
+        QWidget* w = &Control(name);
+        const QPointF middle = Middle(w);
+        SendMouse(w, QEvent::MouseButtonPress, Qt::RightButton, middle);
+        SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton, middle);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, middle.toPoint(), w->mapToGlobal(middle.toPoint()));
+        QApplication::sendEvent(w, &menu);
+    }
+
+    // The control reached by Tab (the focus as Tab gives it), then a key pressed there.
+    void Press(const QString& name, Qt::Key key, Qt::KeyboardModifiers keys = Qt::NoModifier) const {
+        QWidget* w = &Control(name);
+        w->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w, key, keys);
+    }
+
+    // The text the control shows, as a screen reader reads it (a label's lines joined by line breaks);
+    // a button's own text, without the mark of its letter.
+    QString Text(const QString& name) const {
+        QWidget* w = &Control(name);
+        if (const auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove(u'&');
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a != nullptr ? a->text(QAccessible::Name) : QString();
+    }
+
     // A click on a value of the schematic that opens its dialogs, each answered in turn.
-    void Enter(const QString& name, std::initializer_list<QString> answers) const {
+    void Enter(const QString& name, const std::vector<QString>& answers) const {
         for (const QString& a : answers) answer_(a);
         Click(name);
     }

@@ -54,6 +54,9 @@ QString U(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The supply voltage as a screen reader names it.
+const QString kSupply = QStringLiteral("Напряжение ДП, В");
+
 uint64_t Bits(double v) {
     return std::bit_cast<uint64_t>(v);
 }
@@ -124,18 +127,21 @@ protected:
 
     const TRegenerator& Reg(int n) const { return form_->State.Regs[static_cast<size_t>(n)]; }
 
+    // What the schematic shows of regenerator n's quantity, as a screen reader reads it.
+    QString Shown(int n, const char* quantity) { return User().Text(TTestUser::Of(n, quantity)); }
+
     // Every result the table shows of regenerator n is the schematic's text of it.
-    void ExpectRowShowsTheSchematic(int n) const {
+    void ExpectRowShowsTheSchematic(int n) {
         const int row = n - 1;
         const auto cell = [&](TColumn c) { return Model().DisplayText(row, c); };
-        EXPECT_EQ(Reg(n).LabR->Caption(), cell(TColumn::Resistance)) << "R" << n;
-        EXPECT_EQ(Reg(n).LabR_UI->Caption(),
+        EXPECT_EQ(Shown(n, "сопротивление участка, Ом"), cell(TColumn::Resistance)) << "R" << n;
+        EXPECT_EQ(Shown(n, "падение напряжения и ток участка"),
                   cell(TColumn::SectionDrop) + U(" В, ") + cell(TColumn::SectionCurrent) + U(" мА"))
             << "R" << n;
-        EXPECT_EQ(Reg(n).LabRL_U->Caption(), cell(TColumn::RegVoltage) + U(" В")) << "R" << n;
-        EXPECT_EQ(Reg(n).LabRL_I->Caption(), cell(TColumn::RegCurrent) + U(" мА")) << "R" << n;
-        EXPECT_EQ(Reg(n).LabRL_P->Caption(),
-                  QStringLiteral("R") + QString::number(n) + u'\r' + cell(TColumn::Power) + U(" Вт"))
+        EXPECT_EQ(Shown(n, "напряжение на регенераторе"), cell(TColumn::RegVoltage) + U(" В")) << "R" << n;
+        EXPECT_EQ(Shown(n, "ток регенератора"), cell(TColumn::RegCurrent) + U(" мА")) << "R" << n;
+        EXPECT_EQ(Shown(n, "мощность регенератора, Вт"),
+                  QStringLiteral("R") + QString::number(n) + u'\n' + cell(TColumn::Power) + U(" Вт"))
             << "R" << n;
     }
 };
@@ -442,8 +448,7 @@ TEST_F(ChainTable, RefusedCellsSayWhyAndKeepTheirValues) {
 TEST_F(ChainTable, AnEditInEitherWindowShowsInTheOther) {
     SetChain(Chain(3, 370));
     // On the schematic: the resistance of R2 typed in its dialog.
-    dialogs_->AnswerInput(QStringLiteral("512"));
-    Reg(2).LabR->Click();
+    User().Enter(TTestUser::Of(2, "сопротивление участка, Ом"), {QStringLiteral("512")});
     EXPECT_EQ(Model().DisplayText(1, TColumn::Resistance), QStringLiteral("512"));
     EXPECT_EQ(Model().DisplayText(1, TColumn::SetBy), U("введено"));
     for (int n = 1; n <= 3; ++n) ExpectRowShowsTheSchematic(n);
@@ -452,7 +457,7 @@ TEST_F(ChainTable, AnEditInEitherWindowShowsInTheOther) {
     Type(U("2.5"));
     EXPECT_EQ(Reg(3).RR_LEN, 2.5);
     EXPECT_FALSE(Reg(3).RR_ENT);
-    EXPECT_EQ(Reg(3).LabR_L->Caption(), U("2,5 км 1,2 мм"));
+    EXPECT_EQ(Shown(3, "длина линии, км, и диаметр жилы, мм"), U("2,5 км 1,2 мм"));
     EXPECT_EQ(View().currentIndex().row(), 2) << "Enter on the last row stays there";
     for (int n = 1; n <= 3; ++n) ExpectRowShowsTheSchematic(n);
     // The supply voltage typed above the table.
@@ -460,7 +465,7 @@ TEST_F(ChainTable, AnEditInEitherWindowShowsInTheOther) {
     supply.setText(QStringLiteral("100"));
     emit supply.editingFinished();
     EXPECT_EQ(form_->State.U_RP, 100);
-    EXPECT_EQ(form_->LabRP_U->Caption(), U("Uдп = 100"));
+    EXPECT_EQ(User().Text(kSupply), U("Uдп = 100"));
 }
 
 TEST_F(ChainTable, EnterInAnEditorGoesOnToTheCellBelow) {
@@ -496,24 +501,24 @@ TEST_F(ChainTable, FindingAPlaceInBothWindows) {
     Activate(form_.get());
     dialogs_->AnswerNumber(42);
     QTest::keyClick(form_.get(), Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), Reg(42).LabR);
+    EXPECT_EQ(QApplication::focusWidget(), &User().Control(TTestUser::Of(42, "сопротивление участка, Ом")));
     EXPECT_TRUE(groupInView(42)) << across->value();
     EXPECT_EQ(View().currentIndex().row(), 41);
     EXPECT_TRUE(View().selectionModel()->isRowSelected(41, {}));
     // Home and End reach the first and the last value of the schematic; the last selects its row.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-    EXPECT_EQ(QApplication::focusWidget(), Reg(200).LabRL_P);
+    EXPECT_EQ(QApplication::focusWidget(), &User().Control(TTestUser::Of(200, "мощность регенератора, Вт")));
     EXPECT_TRUE(groupInView(200)) << across->value();
     EXPECT_EQ(View().currentIndex().row(), 199);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
-    EXPECT_EQ(QApplication::focusWidget(), form_->LabRP_U);
+    EXPECT_EQ(QApplication::focusWidget(), &User().Control(kSupply));
     // The log keeps Home and End for its own lines.
     form_->MemoLog->setFocus();
     QTest::keyClick(form_->MemoLog, Qt::Key_End);
     EXPECT_EQ(QApplication::focusWidget(), form_->MemoLog);
     const QRect shown = form_->PanelSch->viewport()->rect();
-    EXPECT_TRUE(shown.contains(
-        QRect(form_->LabRP_U->mapTo(form_->PanelSch->viewport(), QPoint(0, 0)), form_->LabRP_U->size())))
+    const QWidget& supply = User().Control(kSupply);
+    EXPECT_TRUE(shown.contains(QRect(supply.mapTo(form_->PanelSch->viewport(), QPoint(0, 0)), supply.size())))
         << across->value();
 }
 
@@ -578,9 +583,8 @@ TEST_F(ChainTable, ResultsOfAFaultedOrMissingCalculationAreNotShownInTheRows) {
     EXPECT_TRUE(Model().ResultsShown());
     // A length and diameter stored on the schematic without a resistance (a diameter of 0) are a step
     // that is not calculated: the table shows them, and no results beside them.
-    dialogs_->AnswerInput(QStringLiteral("5"));
-    dialogs_->AnswerInput(QStringLiteral("0"));
-    form_->State.Regs[2].LabR_L->Click();
+    User().Enter(TTestUser::Of(2, "длина линии, км, и диаметр жилы, мм"),
+                 {QStringLiteral("5"), QStringLiteral("0")});
     EXPECT_EQ(Model().DisplayText(1, TColumn::Diameter), QStringLiteral("0"));
     EXPECT_FALSE(Model().ResultsShown());
     EXPECT_EQ(Model().DisplayText(0, TColumn::RegVoltage), QStringLiteral("?"));
@@ -641,7 +645,7 @@ TEST_F(ChainTable, InsertAndDeleteRowsAreOneStepEachAndTheSchematicFollows) {
     QTest::keyClick(&View(), Qt::Key_Insert);
     EXPECT_EQ(powers(), (std::vector<double>{1, 2, 2, 3}));
     EXPECT_EQ(form_->State.NumRegs, 4);
-    EXPECT_EQ(Reg(4).LabRL_P->Caption(), U("R4\r3 Вт")) << "the schematic's groups follow";
+    EXPECT_EQ(Shown(4, "мощность регенератора, Вт"), U("R4\n3 Вт")) << "the schematic's groups follow";
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(View().currentIndex().row(), 2) << "the new row is the current one";
     EXPECT_TRUE(Table().SummaryLines().contains(U("Регенераторов: 4")));
