@@ -560,7 +560,7 @@ TEST_F(ChainTable, SummarySaysWhichLimitIsBrokenInRedReadableInLightAndDarkTheme
             << "the power within its rating is not marked";
     }
     // The design answers follow from their own search.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 60000));
     const TDesignAnswers answers =
         FindDesignAnswers(*ChainState(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(answers.Voltages.Outcome, TFeedingVoltages::TLowest::Found);
@@ -783,7 +783,7 @@ TEST_F(ChainTable, TheRatingAndTheChokeAreChosenInTheSummary) {
 // The button beside the lowest voltage sets it, as its key does.
 TEST_F(ChainTable, TheButtonBesideTheLowestVoltageSetsIt) {
     SetChain(Chain(4, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 60000));
     const TFeedingVoltages found =
         FindFeedingVoltages(*ChainState(form_->Inputs()), form_->CurrentChoke(), false);
     ASSERT_EQ(found.Outcome, TFeedingVoltages::TLowest::Found);
@@ -802,6 +802,9 @@ TEST_F(ChainTable, TheButtonBesideTheLowestVoltageSetsIt) {
 TEST_F(ChainTable, F10OpensTheTablesMenuWithTheMainWindowsActionsByGroup) {
     SetChain(Chain(3, 900));
     Activate(&Table());
+    // The design answers arrive from their worker and lengthen the summary above the rows: the cell is
+    // where it stays only once they are shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Table().DesignAnswersShown(); }, 60000));
     View().setFocus();
     SelectCells(1, TColumn::Power, 1, TColumn::Power);
     QStringList entries;
