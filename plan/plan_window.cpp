@@ -238,12 +238,16 @@ void TPlanWindow::CreateParts() {
     said_->setTextFormat(Qt::PlainText);
     said_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     said_->setAccessibleName(QStringLiteral("Итог сохранения"));
-    // A long path does not widen the window.
+    // On a line of its own above the buttons, where a path has the window's width (beside them it had
+    // a few letters at 200 %); a longer path does not widen the window. Shown once there is something
+    // to say.
     said_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    said_->hide();
+    layout->addWidget(said_);
     for (QPushButton* b : {open_, openLine, pdf, csv, close}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
-        if (b == csv) buttons->addWidget(said_, 1);
+        if (b == csv) buttons->addStretch(1);
     }
     connect(open_, &QPushButton::clicked, this, [this] { RunGuarded([this] { OpenSelectedChain(); }); });
     connect(openLine, &QPushButton::clicked, this, [this] {
@@ -596,6 +600,7 @@ void TPlanWindow::ExportCsv() {
 void TPlanWindow::TellSaved(const QString& path, bool saved, int error) {
     said_->setText(saved ? QStringLiteral("Файл сохранен: ") + path : QString());
     said_->setToolTip(said_->text());
+    said_->setVisible(saved);
     if (!saved && link_.NotSaved) link_.NotSaved(path, error);
 }
 

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -276,6 +277,7 @@ TEST_F(PlanWindow, ExportsProposeANameOfTheirOwnNeverTheLines) {
     // A file written is said beside the buttons, in no box that would take the next key.
     EXPECT_TRUE(dialogs_->Messages().empty());
     EXPECT_EQ(Window().SaidText(), QStringLiteral("Файл сохранен: ") + InFolder(QStringLiteral("план.pdf")));
+    EXPECT_TRUE(Window().findChild<QLabel*>(QStringLiteral("said"))->isVisibleTo(&Window()));
     EXPECT_TRUE(QFile::exists(InFolder(QStringLiteral("план.csv"))));
     EXPECT_TRUE(QFile::exists(InFolder(QStringLiteral("план.pdf"))));
 }
