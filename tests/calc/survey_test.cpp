@@ -154,7 +154,8 @@ TEST_P(SurveyTable, ReadsTheSameSections) {
                                     .RR_LEN = length,
                                     .RR_DIA = diameter,
                                     .RL_P = power},
-                            .LengthKnown = true};
+                            .LengthKnown = true,
+                            .Name = {}};
     };
     EXPECT_EQ(read.Survey.Line.Sections, (std::vector{section(2.5, 1.2, 4), section(7, 0.9, 5.5)}));
     EXPECT_FALSE(read.Survey.PowerAssumed);
