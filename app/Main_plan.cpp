@@ -24,12 +24,9 @@ QString FromDisk(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// What the user should know of a survey that was read: a power not given, columns not read.
+// What the user should know of a survey that was read: columns not read.
 QString SurveyNotes(const dp::TSurvey& survey) {
     QStringList notes;
-    if (survey.PowerAssumed)
-        notes << QStringLiteral("В таблице нет столбца мощности: каждому регенератору задана мощность %1 Вт.")
-                     .arg(QString::fromStdString(dp::FormatGeneral(dp::TRegInputs{}.RL_P)));
     if (!survey.Unknown.empty()) {
         QStringList names;
         for (const std::string& n : survey.Unknown)

@@ -141,6 +141,9 @@ size_t TSurveyParser::TState::ReadHeader(std::string_view text, bool final) {
                !(present(TChainColumn::Length) && present(TChainColumn::Diameter))) {
         Read.Fault = TSurveyFault::NoSectionColumns;
         Read.Names = std::move(names);
+    } else if (!present(TChainColumn::Power)) {
+        Read.Fault = TSurveyFault::NoPowerColumn;
+        Read.Names = std::move(names);
     }
     return header.Offset();
 }
@@ -239,12 +242,8 @@ void TSurveyParser::TState::ReadRow() {
             r.RR = *computed;
         }
     }
-    if (Present[Index(TChainColumn::Power)]) {
-        if (!power) return RefuseField(TChainColumn::Power, "нет мощности регенератора");
-        r.RL_P = *power;
-    } else {
-        survey.PowerAssumed = true;
-    }
+    if (!power) return RefuseField(TChainColumn::Power, "нет мощности регенератора");
+    r.RL_P = *power;
     survey.Line.Sections.push_back(section);
 }
 
@@ -374,6 +373,9 @@ std::string SurveyFaultReason(const TSurveyRead& read) {
                "); нужны столбцы " + needed + ", по желанию " + Quoted(ChainColumn(TChainColumn::Power).Name);
     case TSurveyFault::NoSectionColumns:
         return "участок не из чего задать: нужны столбцы " + needed + " (в первой строке: " + names() + ")";
+    case TSurveyFault::NoPowerColumn:
+        return "нет столбца мощности регенераторов: нужен столбец " +
+               Quoted(ChainColumn(TChainColumn::Power).Name) + " (в первой строке: " + names() + ")";
     case TSurveyFault::DuplicateColumn:
         return "столбец " + Quoted(read.Column) + " назван дважды";
     case TSurveyFault::NoRows:

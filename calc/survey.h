@@ -16,8 +16,8 @@
 //    given beside it as the one the chain was calculated with (a length and diameter stored after it,
 //    such as a diameter of 0, do not change it), computing it only where none is given;
 //  - without it, a resistance given is typed in ohms, else the length and diameter compute it.
-// A row without a power where the table has the power column is refused; a table without that
-// column at all gives every regenerator the designed 5.5 W and says so (PowerAssumed). A length or
+// A row without a power is refused, and so is a table without the power column: no regenerator is
+// given a power the survey does not give. A length or
 // diameter not given keeps the designed 10 km and 1.2 mm. Rows whose fields are all blank are no
 // sections; columns whose names are no column's are not read (Unknown lists them), and neither are
 // the results and the numbering. The source's columns (the supply voltage, the rating, the choke) are
@@ -42,7 +42,6 @@ struct TSurvey {
     std::optional<int32_t> U_RP;
     std::optional<bool> Is75W;
     std::optional<TChoke> Choke;
-    bool PowerAssumed = false;        // no power column: every regenerator takes the designed power
     std::vector<std::string> Unknown; // names of the first row that name no column: not read
 };
 
@@ -55,6 +54,7 @@ enum class TSurveyFault {
     Utf16,            // a text in UTF-16, which a CSV is not
     NoColumns,        // the first row names no column the survey reads (Names: what it names)
     NoSectionColumns, // neither a resistance column nor the length and the diameter (Names)
+    NoPowerColumn,    // no column of the regenerators' power (Names)
     DuplicateColumn,  // a column named twice (Column)
     NoRows,           // no row of a section below the first
     BadRow,           // a field that does not read (Row, Column, Text, Reason)
@@ -64,13 +64,14 @@ enum class TSurveyFault {
 
 struct TSurveyRead {
     TSurveyFault Fault = TSurveyFault::None;
-    int Error = 0;                  // errno, for Unreadable
-    int64_t Row = 0;                // the row of the table, the first one being 1; for TooMany a count
-    std::string Column;             // the column, as the first row names it
-    std::string Text;               // the field's text
-    std::string Reason;             // why the field does not read (Russian)
-    std::vector<std::string> Names; // the names of the first row, for NoColumns and NoSectionColumns
-    TSurvey Survey;                 // when Fault is None
+    int Error = 0;      // errno, for Unreadable
+    int64_t Row = 0;    // the row of the table, the first one being 1; for TooMany a count
+    std::string Column; // the column, as the first row names it
+    std::string Text;   // the field's text
+    std::string Reason; // why the field does not read (Russian)
+    std::vector<std::string>
+        Names;      // the names of the first row, for NoColumns, NoSectionColumns and NoPowerColumn
+    TSurvey Survey; // when Fault is None
 };
 
 // The most bytes a row may have: a row of sections is well under a kilobyte.

@@ -83,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               pieces.Text == whole.Text && pieces.Reason == whole.Reason && pieces.Names == whole.Names,
           "read in pieces, a different answer");
     Check(pieces.Survey.Line == whole.Survey.Line && SameSource(pieces.Survey, whole.Survey) &&
-              pieces.Survey.PowerAssumed == whole.Survey.PowerAssumed &&
               pieces.Survey.Unknown == whole.Survey.Unknown,
           "read in pieces, a different survey");
     Check(whole.Survey.Line.Sections.size() <= static_cast<size_t>(dp::kMaxLineRegenerators),

@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"NoLine", Survey(300), {"--plan", {"plan.pdf"}}, 2, "нужен файл линии", {}},
         PlanCase{
             "NoColumns", "Пикет;Примечание\r\n1;ок\r\n", {"--plan", "plan.pdf", "line.csv"}, 2, "Пикет", {}},
+        // No regenerator is given a power the table does not give: the columns it has and the one it
+        // lacks are named, and nothing is planned.
+        PlanCase{"NoPowerColumn",
+                 "№ п/п;Длина участка, км;Диаметр жилы, мм;Пункт\r\n1;2,5;1,2;НРП 1\r\n2;3;1,2;НРП 2\r\n",
+                 {"--plan", "plan.csv", "line.csv"},
+                 2,
+                 "нет столбца мощности регенераторов",
+                 {}},
+        PlanCase{"NoPowerColumnAsChain",
+                 "Длина участка, км;Диаметр жилы, мм;Пункт\r\n2,5;1,2;НРП 1\r\n",
+                 {"--csv", "t.csv", "line.csv"},
+                 2,
+                 "(в первой строке: «Длина участка, км», «Диаметр жилы, мм», «Пункт»)",
+                 {}},
         PlanCase{"SurveyAsChain",
                  Survey(150),
                  {"--csv", "t.csv", "--report", "r.pdf", "line.csv"},

@@ -86,6 +86,30 @@ TEST_F(SurveyFiles, TableThatNamesNoColumnIsRefusedWithTheNamesItHas) {
         << text.toStdString();
 }
 
+// A table without the regenerators' power opens neither as the working chain nor as a line to plan:
+// no regenerator is given a power the table does not give. The box names the columns the table has and
+// the one it lacks.
+TEST_F(SurveyFiles, TableWithoutPowerIsRefusedNamingItsColumns) {
+    const TChainInputs before = form_->Inputs();
+    const int steps = Steps();
+    const std::string table = "№ п/п;Длина участка, км;Диаметр жилы, мм;Пункт\r\n1;2,5;1,2;НРП 1\r\n";
+    Open(QStringLiteral("line.csv"), table);
+    dialogs_->AnswerFileToOpen(InFolder(QStringLiteral("line.csv")));
+    form_->OpenLineClick(form_.get());
+    EXPECT_EQ(form_->Inputs(), before);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(form_->PlanWindow(), nullptr) << "no plan of a line the table does not give";
+    ASSERT_EQ(dialogs_->Messages().size(), 2u);
+    for (const auto& message : dialogs_->Messages()) {
+        const QString text = message.text;
+        EXPECT_TRUE(text.contains(QStringLiteral("нет столбца мощности регенераторов")))
+            << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("«№ п/п», «Длина участка, км», «Диаметр жилы, мм», «Пункт»")))
+            << text.toStdString();
+    }
+}
+
 TEST_F(SurveyFiles, ProgramsOwnCsvReadsBackAndItsExportsProposeNamesOfTheirOwn) {
     TChainInputs chain;
     chain.U_RP = 1234;

@@ -158,7 +158,6 @@ TEST_P(SurveyTable, ReadsTheSameSections) {
                             .Name = {}};
     };
     EXPECT_EQ(read.Survey.Line.Sections, (std::vector{section(2.5, 1.2, 4), section(7, 0.9, 5.5)}));
-    EXPECT_FALSE(read.Survey.PowerAssumed);
     EXPECT_FALSE(read.Survey.U_RP.has_value());
 }
 INSTANTIATE_TEST_SUITE_P(Tables, SurveyTable, ::testing::ValuesIn(kTableCases), RowNames());
@@ -207,14 +206,18 @@ const RefusalCase kRefusals[] = {
     {"OnlyResultsNamed", "№;Ток участка, мА\n1;2\n", TSurveyFault::NoColumns, "«№», «Ток участка, мА»"},
     {"NoSectionColumns", "Длина участка, км;Мощность регенератора, Вт\n1;2\n", TSurveyFault::NoSectionColumns,
      "нужны столбцы «Сопротивление участка, Ом» или «Длина участка, км» и «Диаметр жилы, мм»"},
+    {"NoPowerColumn", "Длина участка, км;Диаметр жилы, мм;Пункт\n1;1,2;НРП 1\n", TSurveyFault::NoPowerColumn,
+     "нет столбца мощности регенераторов: нужен столбец «Мощность регенератора, Вт» (в первой строке: "
+     "«Длина участка, км», «Диаметр жилы, мм», «Пункт»)"},
     {"ColumnTwice", "Сопротивление участка, Ом;сопротивление участка, ом\n1;2\n",
      TSurveyFault::DuplicateColumn, "«сопротивление участка, ом» назван дважды"},
-    {"HeaderOnly", "Сопротивление участка, Ом\r\n \r\n", TSurveyFault::NoRows, "нет ни одной строки участка"},
-    {"SourceDiffers", "Сопротивление участка, Ом;Напряжение ДП, В\n1;1500\n2;\n3;1400\n",
+    {"HeaderOnly", "Сопротивление участка, Ом;P, Вт\r\n \r\n", TSurveyFault::NoRows,
+     "нет ни одной строки участка"},
+    {"SourceDiffers", "Сопротивление участка, Ом;P, Вт;Напряжение ДП, В\n1;4;1500\n2;4;\n3;4;1400\n",
      TSurveyFault::BadRow, "строка 4, столбец «Напряжение ДП, В»: «1400» — не то же, что в строке 2"},
-    {"RatingNeither", "Сопротивление участка, Ом;Номинальная мощность источника, Вт\n1;100\n",
+    {"RatingNeither", "Сопротивление участка, Ом;P, Вт;Номинальная мощность источника, Вт\n1;4;100\n",
      TSurveyFault::BadRow, "ожидается 75 или 150"},
-    {"ChokeUnknown", "Сопротивление участка, Ом;Дроссель ДП, Ом\n1;12\n", TSurveyFault::BadRow,
+    {"ChokeUnknown", "Сопротивление участка, Ом;P, Вт;Дроссель ДП, Ом\n1;4;12\n", TSurveyFault::BadRow,
      "ожидается 24, 16, 6 или 0"},
 };
 
@@ -231,15 +234,15 @@ INSTANTIATE_TEST_SUITE_P(Tables, SurveyRefusal, ::testing::ValuesIn(kRefusals), 
 // A line may have 10,000 sections: one more and the table is refused, saying how many rows it holds
 // (counted to the end, blank rows aside).
 TEST(SurveyLength, TenThousandSectionsAndNoMore) {
-    std::string text = "Сопротивление участка, Ом\n";
-    for (int i = 0; i < kMaxLineRegenerators; ++i) text += std::to_string(i % 300) + "\n";
+    std::string text = "Сопротивление участка, Ом;Мощность регенератора, Вт\n";
+    for (int i = 0; i < kMaxLineRegenerators; ++i)
+        text += std::to_string(i % 300) + ";" + std::to_string(i % 7) + "\n";
     const TSurveyRead full = ReadSurveyText(text);
     ASSERT_EQ(full.Fault, TSurveyFault::None);
     ASSERT_EQ(full.Survey.Line.Sections.size(), static_cast<size_t>(kMaxLineRegenerators));
     EXPECT_EQ(full.Survey.Line.Sections.back().Reg.RR, (kMaxLineRegenerators - 1) % 300);
-    EXPECT_TRUE(full.Survey.PowerAssumed);
-    EXPECT_EQ(Bits(full.Survey.Line.Sections.back().Reg.RL_P), Bits(TRegInputs{}.RL_P));
-    text += "5\n\nx\n";
+    EXPECT_EQ(full.Survey.Line.Sections.back().Reg.RL_P, (kMaxLineRegenerators - 1) % 7);
+    text += "5;1\n\nx\n";
     const TSurveyRead over = ReadSurveyText(text);
     ASSERT_EQ(over.Fault, TSurveyFault::TooMany);
     EXPECT_EQ(over.Row, kMaxLineRegenerators + 2);
@@ -252,7 +255,8 @@ TEST(SurveyChain, TakesTheSourceFromTheSurveyOrKeepsThePresentOne) {
     present.U_RP = 900;
     present.Is75W = true;
     present.Choke = TChoke::R6;
-    const TSurveyRead read = ReadSurveyText("Сопротивление участка, Ом;Дроссель ДП, Ом\n100;0\n200;\n");
+    const TSurveyRead read =
+        ReadSurveyText("Сопротивление участка, Ом;Дроссель ДП, Ом;P, Вт\n100;0;4\n200;;4\n");
     ASSERT_EQ(read.Fault, TSurveyFault::None) << SurveyFaultReason(read);
     const std::optional<TChainInputs> chain = ChainOfSurvey(read.Survey, present);
     ASSERT_TRUE(chain.has_value());

@@ -141,7 +141,6 @@ TEST_P(CsvAsSurvey, GivesTheChainItWasWrittenFrom) {
     ScopedDecimalSeparator read(GetParam().read);
     const TSurveyRead survey = ReadSurveyText(csv);
     ASSERT_EQ(survey.Fault, TSurveyFault::None) << SurveyFaultReason(survey);
-    EXPECT_FALSE(survey.Survey.PowerAssumed);
     EXPECT_TRUE(survey.Survey.Unknown.empty());
     TChainInputs present = EqualChain(2, 370, true);
     present.Choke = TChoke::R6;
