@@ -31,6 +31,7 @@
 #include "controls/owner.h"
 #include "controls/scroll_box.h"
 #include "controls/types.h"
+#include "document/export_question.h"
 #include "schematic/groups.h"
 #include "settings/app_settings.h"
 
@@ -124,7 +125,6 @@ public:
     dp::TCalcState State;     // the regenerator table, U_RP, NumRegs, NowText, DebugLog, ...
     dp::TSchematic Schematic; // the scroll box, wires, templates and owner the groups are made with
     QString StartDir;         // the current directory at start-up: the save dialog's folder
-    QString ExportDir;        // the folder of the last export (CSV, report); none yet: StartDir
     bool AskFileName = false; // the next screenshot asks for a file name (Shift at the mouse-down)
 
     // ---- Routines ----
@@ -204,8 +204,8 @@ public:
     // chain taken as a line.
     void PlanKey(QObject* Sender);
     // Shows the plan window (made when first asked for) for line, named as the user knows it, from
-    // file (empty: none); the working chain stays as it is.
-    void ShowPlan(const dp::TLine& line, const QString& name, const QString& file);
+    // file (its name on disk; empty: none); the working chain stays as it is.
+    void ShowPlan(const dp::TLine& line, const QString& name, const std::string& file);
     // "Открыть линию…" of the plan window: asks for a line's file (a table of sections or a chain file)
     // and opens it there.
     void OpenLineClick(QObject* Sender);
@@ -226,8 +226,8 @@ public:
     QString ExportBaseName() const;
     // The name of the working chain on a report's pages.
     QString ReportChainName() const;
-    // Tells, in a message box that cannot be missed, that an export to path was not written and why.
-    static void TellNotSaved(const QString& path, int error);
+    // The files the working chain and the line planned came from, which nothing written may replace.
+    std::vector<dp::TOwnFile> OwnFiles() const;
 
     // ---- The menu of every action (Main_access.cpp) ----
     // The menu, opened by the right mouse button anywhere in the window, by the Menu key, Shift+F10
@@ -448,13 +448,17 @@ private:
     void NameChainFileOfStart();
     // Notes a working chain that came from elsewhere than a chain file (origin, the base of its
     // exports' names), holding inputs; the chain file is no longer the working chain's.
-    void RememberChainOrigin(const QString& origin, const QString& exportBase,
+    void RememberChainOrigin(const QString& origin, const QString& exportBase, const std::string& file,
                              const dp::TChainInputs& inputs);
     // The chain file of a drag (its name on disk), when it carries exactly one local file.
     static std::optional<std::string> DroppedChainFile(const QMimeData* data);
     // Opens the chain files that other starts of the program handed over, once nothing is open over
     // the window.
     void OpenHandedOverChains();
+
+    // An export of the working chain asked from ActionWindow(), named after the chain.
+    dp::TExportRequest ChainExport(const QString& caption, const QString& filter, const QString& suffix,
+                                   dp::TOutputKind output);
 
     // Runs the calculation (its steps on the worker when they may take long) and paints its results,
     // or a cancelled one's; returns the error of a calculation that faulted, else an empty text.
@@ -483,17 +487,19 @@ private:
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
     dp::TChainTableWindow* chainTable_ = nullptr;      // the chain table window, a child of this one
     dp::TRecoveryWriter recovery_{this, [this] { return SettingsRecord(); }};
+    dp::TExportQuestion exports_{[this] { return StartDir; }}; // every export's question, and their folder
     std::string chainFile_;                 // the chain file last opened or saved (its name on disk)
     dp::TChainInputs chainFileInputs_;      // the inputs that file held then (or the origin's chain)
     QString chainOrigin_;                   // where the working chain came from when not from chainFile_
     QString exportBase_;                    // the base of its exports' names then
+    std::string originFile_;                // the table of sections it came from then (its name on disk)
     dp::TPlanWindow* planWindow_ = nullptr; // the plan window, a child of this one
     // Its settings, as the settings file keeps them; none while the file has none and none were chosen.
     std::optional<dp::TPlanSettings> planSettings_;
     // The line last opened for its plan, its name and its file; none before one.
     std::optional<dp::TLine> lastLine_;
     QString lastLineName_;
-    QString lastLineFile_;
+    std::string lastLineFile_; // its name on disk
     // The recent chain files as the settings keep them (on-disk names), none while there is no list.
     std::optional<std::vector<std::string>> recentChains_;
     std::vector<std::string>

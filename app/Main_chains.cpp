@@ -6,6 +6,7 @@
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
 #include "controls/memo.h"
+#include "document/disk_names.h"
 #include "settings/app_settings.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
@@ -38,14 +39,6 @@ QString ChainFilter() {
     return QStringLiteral("Цепочки ДП (*.%1);;Все файлы (*)").arg(QLatin1String(dp::kChainExtension));
 }
 
-std::string OnDisk(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromDisk(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 // The name of a file without its folder.
 std::string NamePart(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
@@ -72,13 +65,13 @@ QString TForm1::OpenFileFilter() {
 }
 
 QString TForm1::ChainFile() const {
-    return FromDisk(chainFile_);
+    return dp::FromDisk(chainFile_);
 }
 
 QStringList TForm1::RecentChains() const {
     QStringList list;
     if (recentChains_)
-        for (const std::string& path : *recentChains_) list.append(FromDisk(path));
+        for (const std::string& path : *recentChains_) list.append(dp::FromDisk(path));
     return list;
 }
 
@@ -98,9 +91,10 @@ void TForm1::OpenChainClick(QObject*) {
 }
 
 void TForm1::SaveChainAsClick(QObject*) {
-    const QString start = !chainFile_.empty()
-                              ? ChainFile()
-                              : StartDir + QStringLiteral("/Цепочка.") + QLatin1String(dp::kChainExtension);
+    // The chain's own file, else a name of its own as its exports propose.
+    const QString start = !chainFile_.empty() ? ChainFile()
+                                              : exports_.Folder() + u'/' + ExportBaseName() + u'.' +
+                                                    QLatin1String(dp::kChainExtension);
     const std::optional<QString> path =
         dp::Dialogs().ChooseFileToSave(ActionWindow(), {.Caption = QStringLiteral("Сохранить цепочку как"),
                                                         .Start = start,
@@ -110,7 +104,7 @@ void TForm1::SaveChainAsClick(QObject*) {
 }
 
 std::optional<QString> TForm1::OpenChainFile(const QString& path, bool show) {
-    return OpenChainFile(OnDisk(path), show);
+    return OpenChainFile(dp::OnDisk(path), show);
 }
 
 std::optional<QString> TForm1::OpenChainFile(const std::string& path, bool show) {
@@ -124,21 +118,31 @@ std::optional<QString> TForm1::OpenChainFile(const std::string& path, bool show)
         if (read.Fault == dp::TChainFault::Missing && recentChains_)
             recentChains_ = dp::WithoutRecentChain(*recentChains_, absolute);
         const QString message =
-            QString::fromStdString(dp::ChainOpenMessage(FromDisk(absolute).toStdString(), read));
+            QString::fromStdString(dp::ChainOpenMessage(dp::FromDisk(absolute).toStdString(), read));
         if (show) ShowWarning(message);
         return message;
     }
     RememberChainFile(absolute, read.Chain);
-    ChangeInputs(read.Chain, QStringLiteral("Открытие цепочки «%1»").arg(FromDisk(NamePart(absolute))));
+    ChangeInputs(read.Chain, QStringLiteral("Открытие цепочки «%1»").arg(dp::FromDisk(NamePart(absolute))));
     UpdateCaption();
     return std::nullopt;
 }
 
 bool TForm1::SaveChainFile(const QString& path) {
-    const std::string absolute = dp::AbsolutePath(OnDisk(path));
+    const std::string absolute = dp::AbsolutePath(dp::OnDisk(path));
+    // The chain's own file is saved again; a line's table it came from is never replaced.
+    if (const std::optional<dp::TOwnFile> own = dp::OwnFileAt(absolute, OwnFiles());
+        own && own->Kind == dp::TOwnFileKind::Line) {
+        ShowWarning(QStringLiteral("Цепочка не сохранена в файл:\r\"") + dp::FromDisk(absolute) +
+                    QStringLiteral("\"\rПричина: ") +
+                    QString::fromStdString(dp::OwnFileRefusal(own->Kind, dp::TOutputKind::Chain)) +
+                    QStringLiteral(" (это файл «") + dp::FromDisk(own->Path) + QStringLiteral("»)."));
+        return false;
+    }
     const dp::TChainInputs inputs = Inputs();
     if (const std::optional<dp::TSaveFailure> failure = dp::WriteChainFile(absolute, inputs)) {
-        ShowWarning(QString::fromStdString(dp::ChainSaveMessage(FromDisk(absolute).toStdString(), *failure)));
+        ShowWarning(
+            QString::fromStdString(dp::ChainSaveMessage(dp::FromDisk(absolute).toStdString(), *failure)));
         return false;
     }
     RememberChainFile(absolute, inputs);
@@ -146,11 +150,20 @@ bool TForm1::SaveChainFile(const QString& path) {
     return true;
 }
 
-void TForm1::RememberChainOrigin(const QString& origin, const QString& exportBase,
+std::vector<dp::TOwnFile> TForm1::OwnFiles() const {
+    std::vector<dp::TOwnFile> own;
+    if (!chainFile_.empty()) own.push_back({dp::TOwnFileKind::Chain, chainFile_});
+    if (!originFile_.empty()) own.push_back({dp::TOwnFileKind::Line, originFile_});
+    if (!lastLineFile_.empty()) own.push_back({dp::TOwnFileKind::Line, lastLineFile_});
+    return own;
+}
+
+void TForm1::RememberChainOrigin(const QString& origin, const QString& exportBase, const std::string& file,
                                  const dp::TChainInputs& inputs) {
     chainFile_.clear();
     chainOrigin_ = origin;
     exportBase_ = exportBase;
+    originFile_ = file;
     chainFileInputs_ = inputs;
 }
 
@@ -159,6 +172,7 @@ void TForm1::RememberChainFile(const std::string& path, const dp::TChainInputs& 
     chainFileInputs_ = inFile;
     chainOrigin_.clear();
     exportBase_.clear();
+    originFile_.clear();
     recentChains_ = dp::WithRecentChain(recentChains_.value_or(std::vector<std::string>()), path);
 }
 
@@ -181,7 +195,7 @@ void TForm1::UpdateCaption() {
         return;
     }
     // "[*]" marks the place of the toolkit's mark of a changed document; a name may hold it literally.
-    QString name = chainFile_.empty() ? chainOrigin_ : FromDisk(NamePart(chainFile_));
+    QString name = chainFile_.empty() ? chainOrigin_ : dp::FromDisk(NamePart(chainFile_));
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(QString::fromUtf16(kCaption) + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
     setWindowModified(Inputs() != chainFileInputs_);
@@ -191,7 +205,7 @@ void TForm1::FillRecentMenu(QMenu& menu) {
     menu.clear();
     const std::vector<std::string> recent = recentChains_.value_or(std::vector<std::string>());
     for (size_t i = 0; i < recent.size(); ++i) {
-        const QFileInfo file(FromDisk(recent[i]));
+        const QFileInfo file(dp::FromDisk(recent[i]));
         QString name = file.fileName();
         name.replace(u'&', QStringLiteral("&&"));
         QString folder = ShownFolder(file.absolutePath());
@@ -253,7 +267,7 @@ std::optional<std::string> TForm1::DroppedChainFile(const QMimeData* data) {
         if (path < 0 || !(host.isEmpty() || host == "localhost")) break;
         return QByteArray::fromPercentEncoding(uri.mid(path)).toStdString();
     }
-    return OnDisk(urls.first().toLocalFile());
+    return dp::OnDisk(urls.first().toLocalFile());
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -3,12 +3,12 @@
 #include "app/Main.h"
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
+#include "document/export_question.h"
 #include "output/chain_csv.h"
 #include "output/exported_chain.h"
 #include "output/print_window.h"
 #include "output/report.h"
 #include "output/screenshot.h"
-#include "settings/save_failure.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -51,37 +51,19 @@ const dp::TResults* ResultsToExport(const TForm1& form, const dp::TChainInputs& 
     return nullptr;
 }
 
-// Asks for the file of an export, proposing the last folder and a name after the chain's length.
-std::optional<QString> AskExportFile(TForm1& form, const QString& caption, const QString& filter,
-                                     const QString& suffix) {
-    const QString folder = form.ExportDir.isEmpty() ? form.StartDir : form.ExportDir;
-    const QString proposed = folder + u'/' + form.ExportBaseName() + u'.' + suffix;
-    std::optional<QString> name = dp::Dialogs().ChooseFileToSave(
-        form.ActionWindow(),
-        {.Caption = caption, .Start = proposed, .Filter = filter, .DefaultSuffix = suffix});
-    if (name) form.ExportDir = QFileInfo(*name).absolutePath();
-    return name;
-}
-
-// Tells the outcome of a save: a file saved on the status line of the window the export was asked
-// from, which takes no key from the user; a file not saved in a message box, which cannot be missed.
-void ReportSave(TForm1& form, const QString& name, bool saved, int error) {
-    if (saved) {
-        form.SayDone(QStringLiteral("Файл сохранен: ") + name);
-        return;
-    }
-    TForm1::TellNotSaved(name, error);
-}
-
-// The wait cursor while a report is made.
-struct TBusy {
-    TBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusy() { QApplication::restoreOverrideCursor(); }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-};
-
 } // namespace
+
+dp::TExportRequest TForm1::ChainExport(const QString& caption, const QString& filter, const QString& suffix,
+                                       dp::TOutputKind output) {
+    return {.Window = ActionWindow(),
+            .Caption = caption,
+            .Filter = filter,
+            .Suffix = suffix,
+            .Output = output,
+            .BaseName = ExportBaseName(),
+            .Own = OwnFiles(),
+            .Say = [this](const QString& text) { SayDone(text); }};
+}
 
 QString TForm1::ExportBaseName() const {
     if (!chainFile_.empty()) return QFileInfo(ChainFile()).completeBaseName();
@@ -94,44 +76,27 @@ QString TForm1::ReportChainName() const {
     return dp::ReportNameOf(chainFile_.empty() ? QString() : ChainFile());
 }
 
-void TForm1::TellNotSaved(const QString& path, int error) {
-    const std::string reason =
-        dp::SaveFailureReason({.path = {}, .step = dp::TSaveStep::WriteFile, .error = error});
-    dp::ShowMessage(QStringLiteral("Файл не сохранен:\r\"") + path + QStringLiteral("\"\rПричина: ") +
-                        QString::fromStdString(reason) + u'.',
-                    dp::TMsgIcon::Warning);
-}
-
 void TForm1::ExportCsvClick(QObject*) {
     const dp::TChainInputs inputs = Inputs();
     const dp::TResults* results = ResultsToExport(*this, inputs);
     if (results == nullptr) return;
-    const std::optional<QString> name =
-        AskExportFile(*this, QStringLiteral("Сохранить таблицу цепочки"),
-                      QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("csv"));
-    if (!name) return;
-    int error = 0;
-    const bool saved = dp::SaveChainCsv(QFile::encodeName(*name).toStdString(), inputs, *results, &error);
-    ReportSave(*this, *name, saved, error);
+    exports_.Ask(
+        ChainExport(QStringLiteral("Сохранить таблицу цепочки"), QStringLiteral("Таблица CSV (*.csv)"),
+                    QStringLiteral("csv"), dp::TOutputKind::Table),
+        [&](const std::string& path, int* error) { return dp::SaveChainCsv(path, inputs, *results, error); });
 }
 
 void TForm1::ReportPdfClick(QObject*) {
     const dp::TChainInputs inputs = Inputs();
     const dp::TResults* results = ResultsToExport(*this, inputs);
     if (results == nullptr) return;
-    const std::optional<QString> name =
-        AskExportFile(*this, QStringLiteral("Сохранить отчет о цепочке"), QStringLiteral("Отчет PDF (*.pdf)"),
-                      QStringLiteral("pdf"));
-    if (!name) return;
-    int error = 0;
-    bool saved = false;
-    {
-        const TBusy busy;
-        const dp::TReport report =
-            dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
-        saved = dp::SaveReportPdf(QFile::encodeName(*name).toStdString(), report, &error);
-    }
-    ReportSave(*this, *name, saved, error);
+    exports_.Ask(ChainExport(QStringLiteral("Сохранить отчет о цепочке"), QStringLiteral("Отчет PDF (*.pdf)"),
+                             QStringLiteral("pdf"), dp::TOutputKind::Report),
+                 [&](const std::string& path, int* error) {
+                     const dp::TReport report =
+                         dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
+                     return dp::SaveReportPdf(path, report, error);
+                 });
 }
 
 // The preview draws the report on the current printer (the one the window is printed on), in the
@@ -142,7 +107,7 @@ void TForm1::ReportPreviewClick(QObject*) {
     if (results == nullptr) return;
     std::optional<dp::TReport> report;
     {
-        const TBusy busy;
+        const dp::TWaitCursor wait;
         report = dp::MakeReport(inputs, *results, ReportChainName(), QDateTime::currentDateTime());
     }
     QPrintPreviewDialog preview(&PrinterSetupDialog1.Printer(), ActionWindow());

@@ -7,6 +7,7 @@
 #include "controls/dialogs.h"
 #include "controls/event_guard.h"
 #include "controls/window_frame.h"
+#include "document/disk_names.h"
 #include "plan/plan_window.h"
 #include "settings/chain_file.h"
 #include "settings/recent_chains.h"
@@ -19,10 +20,6 @@
 #include <QStringList>
 
 namespace {
-
-QString FromDisk(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // What the user should know of a survey that was read: columns not read.
 QString SurveyNotes(const dp::TSurvey& survey) {
@@ -41,7 +38,7 @@ QString SurveyNotes(const dp::TSurvey& survey) {
 
 std::optional<QString> TForm1::OpenSurveyFile(const std::string& path, bool show) {
     const std::string absolute = dp::AbsolutePath(path);
-    const QString shown = FromDisk(absolute);
+    const QString shown = dp::FromDisk(absolute);
     const QString name = QFileInfo(shown).fileName();
     const dp::TSurveyRead read = dp::ReadSurveyFile(absolute);
     if (read.Fault != dp::TSurveyFault::None) {
@@ -59,12 +56,13 @@ std::optional<QString> TForm1::OpenSurveyFile(const std::string& path, bool show
     const std::optional<dp::TChainInputs> chain = dp::ChainOfSurvey(read.Survey, Inputs());
     if (!chain) {
         // Longer than a chain: its plan, the working chain unchanged.
-        ShowPlan(read.Survey.Line, name, shown);
+        ShowPlan(read.Survey.Line, name, absolute);
         tell();
         return std::nullopt;
     }
     // Its exports are named after it, never as the survey itself.
-    RememberChainOrigin(name, QFileInfo(shown).completeBaseName() + QStringLiteral("_цепочка"), *chain);
+    RememberChainOrigin(name, QFileInfo(shown).completeBaseName() + QStringLiteral("_цепочка"), absolute,
+                        *chain);
     struct TCaption {
         TForm1* Form;
         ~TCaption() { Form->UpdateCaption(); }
@@ -79,17 +77,17 @@ void TForm1::PlanKey(QObject*) {
         ShowPlan(*lastLine_, lastLineName_, lastLineFile_);
         return;
     }
-    ShowPlan(dp::LineOf(Inputs()), ReportChainName(), ChainFile());
+    ShowPlan(dp::LineOf(Inputs()), ReportChainName(), chainFile_);
 }
 
-void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString& file) {
+void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const std::string& file) {
     if (planWindow_ == nullptr) {
         dp::TPlanWindowLink link{
             .OpenChain =
                 [this](const dp::TChainInputs& inputs, const QString& stepText, const QString& origin,
                        const QString& exportBase) {
                     // A fault of the step's calculation is thrown after the painting, the caption set.
-                    RememberChainOrigin(origin, exportBase, inputs);
+                    RememberChainOrigin(origin, exportBase, lastLineFile_, inputs);
                     struct TCaption {
                         TForm1* Form;
                         ~TCaption() { Form->UpdateCaption(); }
@@ -98,9 +96,8 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
                 },
             .SettingsChanged = [this](const dp::TPlanSettings& settings) { planSettings_ = settings; },
             .OpenLine = [this] { OpenLineClick(this); },
-            .ExportFolder = [this] { return ExportDir.isEmpty() ? StartDir : ExportDir; },
-            .Exported = [this](const QString& folder) { ExportDir = folder; },
-            .NotSaved = [](const QString& path, int error) { TellNotSaved(path, error); },
+            .Exports = [this]() -> dp::TExportQuestion& { return exports_; },
+            .OwnFiles = [this] { return OwnFiles(); },
         };
         planWindow_ = new dp::TPlanWindow(std::move(link), this);
         dp::PlaceBesideOwner(*planWindow_, *this);
@@ -110,7 +107,7 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
     lastLineName_ = name;
     lastLineFile_ = file;
     planWindow_->SetSettings(PlanSettings());
-    planWindow_->SetLine(line, name, file);
+    planWindow_->SetLine(line, name, dp::FromDisk(file));
     planWindow_->show();
     planWindow_->raise();
     planWindow_->activateWindow();
@@ -119,20 +116,21 @@ void TForm1::ShowPlan(const dp::TLine& line, const QString& name, const QString&
 void TForm1::OpenLineClick(QObject*) {
     QWidget* parent = planWindow_ != nullptr && planWindow_->isVisible() ? static_cast<QWidget*>(planWindow_)
                                                                          : static_cast<QWidget*>(this);
-    const QString start = lastLineFile_.isEmpty() ? StartDir : QFileInfo(lastLineFile_).absolutePath();
+    const QString start =
+        lastLineFile_.empty() ? StartDir : QFileInfo(dp::FromDisk(lastLineFile_)).absolutePath();
     const std::optional<QString> path =
         dp::Dialogs().ChooseFileToOpen(parent, {.Caption = QStringLiteral("Открыть линию"),
                                                 .Start = start,
                                                 .Filter = OpenFileFilter(),
                                                 .DefaultSuffix = {}});
     if (!path) return;
-    const std::string absolute = dp::AbsolutePath(QFile::encodeName(*path).toStdString());
-    const QString shown = FromDisk(absolute);
+    const std::string absolute = dp::AbsolutePath(dp::OnDisk(*path));
+    const QString shown = dp::FromDisk(absolute);
     const QString name = QFileInfo(shown).fileName();
     // A chain file is a line of its chain; anything else is read as a table of sections.
     const dp::TChainRead chain = dp::ReadChainFile(absolute);
     if (chain.Fault == dp::TChainFault::None) {
-        ShowPlan(dp::LineOf(chain.Chain), name, shown);
+        ShowPlan(dp::LineOf(chain.Chain), name, absolute);
         return;
     }
     const dp::TSurveyRead read = dp::ReadSurveyFile(absolute);
@@ -140,11 +138,10 @@ void TForm1::OpenLineClick(QObject*) {
         const std::string message = chain.Fault == dp::TChainFault::NotAChain
                                         ? dp::SurveyOpenMessage(shown.toStdString(), read)
                                         : dp::ChainOpenMessage(shown.toStdString(), chain);
-        dp::Dialogs().MessageBox(QString::fromStdString(message), QString::fromUtf8(dp::kAppTitle),
-                                 dp::TMsgIcon::Warning);
+        dp::ShowMessage(QString::fromStdString(message), dp::TMsgIcon::Warning);
         return;
     }
-    ShowPlan(read.Survey.Line, name, shown);
+    ShowPlan(read.Survey.Line, name, absolute);
     if (const QString notes = SurveyNotes(read.Survey); !notes.isEmpty())
-        dp::Dialogs().MessageBox(notes, QString::fromUtf8(dp::kAppTitle), dp::TMsgIcon::Information);
+        dp::ShowMessage(notes, dp::TMsgIcon::Information);
 }

@@ -52,8 +52,7 @@ void TForm1::ChainTableKey(QObject*) {
             .Undo = [this] { EditUndo(this); },
             .Redo = [this] { EditRedo(this); },
             .SetLowestSupply = [this] { RunFromTable(&TForm1::LowestSupplyClick, this); },
-            .PlanLine = [this](const dp::TLine& line,
-                               const QString& name) { ShowPlan(line, name, QString()); },
+            .PlanLine = [this](const dp::TLine& line, const QString& name) { ShowPlan(line, name, {}); },
         };
         chainTable_ = new dp::TChainTableWindow(std::move(link), this);
         ShareActionsWithTable();

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "document/disk_names.h"
+#include "document/own_files.h"
 #include "util/atomic_file.h"
 #include "util/file_path.h"
 #include "util/uStrUtils.h"
@@ -119,10 +121,6 @@ TCommandLine Fail(const QString& program, const QString& text) {
 
 } // namespace
 
-QString ShownFileName(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const QString program = ProgramName(arguments);
     TCommandLine c;
@@ -204,10 +202,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return Fail(program, QStringLiteral(
                                      "план (--plan) пишется без отчета и таблицы цепочки (--report, --csv)"));
         if (c.ChainFile.empty()) return Fail(program, QStringLiteral("для плана (--plan) нужен файл линии"));
-        if (SameFile(c.ChainFile, c.PlanFile))
-            return Fail(
-                program,
-                QStringLiteral("файл линии нельзя заменить планом: %1").arg(ShownFileName(c.ChainFile)));
+        if (const std::optional<TOwnFile> own = OwnFileAt(c.PlanFile, {{TOwnFileKind::Line, c.ChainFile}}))
+            return Fail(program, QString::fromStdString(OwnFileRefusal(own->Kind, TOutputKind::Plan)) +
+                                     QStringLiteral(": ") + ShownFileName(own->Path));
         c.Action = TCommandLine::TAction::Export;
         return c;
     }
@@ -222,9 +219,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return Fail(program, QStringLiteral("отчет и таблицу нельзя записать в один файл: %1")
                                      .arg(ShownFileName(c.CsvFile)));
         for (const std::string& target : {c.ReportFile, c.CsvFile}) {
-            if (!c.ChainFile.empty() && !target.empty() && SameFile(c.ChainFile, target))
-                return Fail(program, QStringLiteral("файл цепочки нельзя заменить отчетом или таблицей: %1")
-                                         .arg(ShownFileName(c.ChainFile)));
+            if (target.empty()) continue;
+            if (const std::optional<TOwnFile> own = OwnFileAt(target, {{TOwnFileKind::Chain, c.ChainFile}}))
+                return Fail(program,
+                            QString::fromStdString(OwnFileRefusal(own->Kind, TOutputKind::ReportOrTable)) +
+                                QStringLiteral(": ") + ShownFileName(own->Path));
         }
         c.Action = TCommandLine::TAction::Export;
     }

@@ -12,6 +12,7 @@
 // The toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are left to the toolkit.
 // File names are kept as the bytes the system gave (they need not be UTF-8).
 #include "calc/plan.h"
+#include "document/disk_names.h"
 
 #include <QString>
 
@@ -35,8 +36,10 @@ struct TCommandLine {
 // Reads the arguments (the program's name first), as argv holds them.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// A file name for the user's eyes: its bytes read as UTF-8, any that are not shown as "\uFFFD".
-QString ShownFileName(const std::string& path);
+// A file name for the user's eyes (document/disk_names.h).
+inline QString ShownFileName(const std::string& path) {
+    return FromDisk(path);
+}
 
 // The exit status of a command line that was not understood, or of a file that is not there.
 inline constexpr int kBadArgumentsStatus = 2;

@@ -525,8 +525,7 @@ void TPlanWindow::OpenSelectedChain() {
     const int chain = SelectedChain();
     if (chain < 0) {
         if (model_->rowCount() > 0)
-            Dialogs().MessageBox(QStringLiteral("Выберите цепочку в таблице или на линии."),
-                                 QString::fromUtf8(kAppTitle), TMsgIcon::Information);
+            ShowMessage(QStringLiteral("Выберите цепочку в таблице или на линии."), TMsgIcon::Information);
         return;
     }
     OpenChain(chain);
@@ -561,68 +560,49 @@ const TFeedingPlan* TPlanWindow::PlanToExport() {
     else if (plan_->Outcome != TFeedingPlan::TOutcome::Planned)
         why = Q(NoPlanText(*plan_));
     if (why.isEmpty()) return plan_.get();
-    Dialogs().MessageBox(QStringLiteral("План не выведен.\r") + why, QString::fromUtf8(kAppTitle),
-                         TMsgIcon::Warning);
+    ShowMessage(QStringLiteral("План не выведен.\r") + why, TMsgIcon::Warning);
     return nullptr;
 }
 
-std::optional<QString> TPlanWindow::AskExportFile(const QString& caption, const QString& filter,
-                                                  const QString& suffix) {
-    const QString folder = link_.ExportFolder ? link_.ExportFolder() : QString();
-    // Never the line's own file: its name with "_план".
-    const QString base =
-        (file_.isEmpty() ? name_ : QFileInfo(file_).completeBaseName()) + QStringLiteral("_план");
-    const std::optional<QString> name =
-        Dialogs().ChooseFileToSave(this, {.Caption = caption,
-                                          .Start = folder + u'/' + base + u'.' + suffix,
-                                          .Filter = filter,
-                                          .DefaultSuffix = suffix});
-    if (name && link_.Exported) link_.Exported(QFileInfo(*name).absolutePath());
-    return name;
+void TPlanWindow::Export(const QString& caption, const QString& filter, const QString& suffix,
+                         const TExportWriter& write) {
+    if (!link_.Exports) return;
+    said_->setVisible(false);
+    const bool saved =
+        link_.Exports().Ask({.Window = this,
+                             .Caption = caption,
+                             .Filter = filter,
+                             .Suffix = suffix,
+                             .Output = TOutputKind::Plan,
+                             .BaseName = LineBaseName() + QStringLiteral("_план"),
+                             .Own = link_.OwnFiles ? link_.OwnFiles() : std::vector<TOwnFile>(),
+                             .Say =
+                                 [this](const QString& text) {
+                                     said_->setText(text);
+                                     said_->setToolTip(text);
+                                     said_->setVisible(true);
+                                 }},
+                            write);
+    if (!saved) said_->clear();
 }
 
 void TPlanWindow::ExportPdf() {
     if (PlanToExport() == nullptr) return;
-    const std::optional<QString> path =
-        AskExportFile(QStringLiteral("Сохранить отчёт о плане"), QStringLiteral("Отчет PDF (*.pdf)"),
-                      QStringLiteral("pdf"));
-    if (path) SavePdf(*path);
+    Export(QStringLiteral("Сохранить отчёт о плане"), QStringLiteral("Отчет PDF (*.pdf)"),
+           QStringLiteral("pdf"), [this](const std::string& path, int* error) {
+               const TPlanReport report{.Line = *planLine_,
+                                        .Plan = *plan_,
+                                        .LineName = name_,
+                                        .Made = QDateTime::currentDateTime()};
+               return SavePlanReportPdf(path, report, error);
+           });
 }
 
 void TPlanWindow::ExportCsv() {
     if (PlanToExport() == nullptr) return;
-    const std::optional<QString> path =
-        AskExportFile(QStringLiteral("Сохранить таблицу плана"), QStringLiteral("Таблица CSV (*.csv)"),
-                      QStringLiteral("csv"));
-    if (path) SaveCsv(*path);
-}
-
-void TPlanWindow::TellSaved(const QString& path, bool saved, int error) {
-    said_->setText(saved ? QStringLiteral("Файл сохранен: ") + path : QString());
-    said_->setToolTip(said_->text());
-    said_->setVisible(saved);
-    if (!saved && link_.NotSaved) link_.NotSaved(path, error);
-}
-
-bool TPlanWindow::SavePdf(const QString& path) {
-    int error = 0;
-    bool saved = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const TPlanReport report{
-            .Line = *planLine_, .Plan = *plan_, .LineName = name_, .Made = QDateTime::currentDateTime()};
-        saved = SavePlanReportPdf(QFile::encodeName(path).toStdString(), report, &error);
-        QApplication::restoreOverrideCursor();
-    }
-    TellSaved(path, saved, error);
-    return saved;
-}
-
-bool TPlanWindow::SaveCsv(const QString& path) {
-    int error = 0;
-    const bool saved = SavePlanCsv(QFile::encodeName(path).toStdString(), *plan_, &error);
-    TellSaved(path, saved, error);
-    return saved;
+    Export(QStringLiteral("Сохранить таблицу плана"), QStringLiteral("Таблица CSV (*.csv)"),
+           QStringLiteral("csv"),
+           [this](const std::string& path, int* error) { return SavePlanCsv(path, *plan_, error); });
 }
 
 } // namespace dp

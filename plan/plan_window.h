@@ -11,6 +11,7 @@
 // step; the plan goes out as a PDF report and as a CSV table.
 #include "calc/line.h"
 #include "calc/plan.h"
+#include "document/export_question.h"
 
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -49,12 +51,10 @@ struct TPlanWindowLink {
     std::function<void(const TPlanSettings& settings)> SettingsChanged;
     // "Открыть линию…": asks for a file and opens it.
     std::function<void()> OpenLine;
-    // The folder exports start in, and the one an export was written to.
-    std::function<QString()> ExportFolder;
-    std::function<void(const QString& folder)> Exported;
-    // Tells the user that an export was not written (error: the errno value of the failure). A file
-    // written is said on the window's own line beside its buttons, which takes no key.
-    std::function<void(const QString& path, int error)> NotSaved;
+    // The question every export of the program asks, and the files the work came from (the line's
+    // among them), which no export may replace.
+    std::function<TExportQuestion&()> Exports;
+    std::function<std::vector<TOwnFile>()> OwnFiles;
 };
 
 class TPlanWindow final : public QWidget {
@@ -85,11 +85,10 @@ public:
     // Opens chain index (0-based) of the plan shown as the working chain; the selected one.
     void OpenChain(int index);
     void OpenSelectedChain();
-    // The plan's report and table into files: asked for a file, then written; or written to path.
+    // The plan's report and table into files, asked for through the export question; a file written
+    // is said on the window's own line beside its buttons, which takes no key.
     void ExportPdf();
     void ExportCsv();
-    bool SavePdf(const QString& path);
-    bool SaveCsv(const QString& path);
 
     // Parts, for the window's tests and for screen readers.
     TPlanTableModel& Model() const { return *model_; }
@@ -129,11 +128,9 @@ private:
     void ApplyColors();
     // The line's name without a suffix, the start of the names of what goes out of the window.
     QString LineBaseName() const;
-    // Asks where an export goes, proposing the line's name with "_план" and the suffix.
-    std::optional<QString> AskExportFile(const QString& caption, const QString& filter,
-                                         const QString& suffix);
-    // A file written is said beside the buttons; one not written, in the NotSaved box.
-    void TellSaved(const QString& path, bool saved, int error);
+    // Asks where an export goes, proposing the line's name with "_план" and the suffix, and writes it.
+    void Export(const QString& caption, const QString& filter, const QString& suffix,
+                const TExportWriter& write);
     // The plan that may go out, or a message saying why none does.
     const TFeedingPlan* PlanToExport();
 

@@ -82,10 +82,9 @@ int main(int argc, char** argv) {
         dp::TSettingsRecord record = form->SettingsRecord();
         record.Plan = dp::TPlanSettings{.BothWays = both};
         form->ApplySettings(record);
-        form->ShowPlan(plan == 200 ? dp::test::SurveyedLine200() : dp::test::RealisticLine(plan, 11),
-                       plan == 200 ? QStringLiteral("Съемка200.csv")
-                                   : QStringLiteral("Линия%1.csv").arg(plan),
-                       QString());
+        form->ShowPlan(
+            plan == 200 ? dp::test::SurveyedLine200() : dp::test::RealisticLine(plan, 11),
+            plan == 200 ? QStringLiteral("Съемка200.csv") : QStringLiteral("Линия%1.csv").arg(plan), {});
     }
     if (shot != nullptr) {
         // Fired also inside a message box's own loop: exit() ends that loop and the program's.

@@ -59,7 +59,8 @@ protected:
     TPlanTableModel& Model() const { return Window().Model(); }
 
     void Open(const TLine& line) {
-        form_->ShowPlan(line, QStringLiteral("Съемка200.csv"), InFolder(QStringLiteral("Съемка200.csv")));
+        form_->ShowPlan(line, QStringLiteral("Съемка200.csv"),
+                        QFile::encodeName(InFolder(QStringLiteral("Съемка200.csv"))).toStdString());
         ASSERT_NE(form_->PlanWindow(), nullptr);
         WaitForSearch();
     }

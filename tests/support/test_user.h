@@ -1,15 +1,19 @@
 #pragma once
-// A user of the main window for the tests: controls are found as a screen reader finds them, by
+// A user of the program's windows for the tests: controls are found as a screen reader finds them, by
 // their accessible names and descriptions ("Добавить регенератор", "R3: мощность регенератора, Вт",
-// "150 Вт"), and acted on as the mouse acts, so a test says what the user does rather than which field
-// of the window it reaches into. RandomEdit is one action of a user who edits without rest: the
-// drivers that edit at random (undo over a seeded run, the kills during edits) share it.
+// "150 Вт"), and acted on as the mouse and the keyboard act, so a test says what the user does rather
+// than which field of the window it reaches into. The user starts at the main window; At() gives the
+// same user at another window of the program (the chain table, the plan window). RandomEdit is one action of
+// a user who edits without rest: the drivers that edit at random (undo over a seeded run, the kills during
+// edits) share it.
 #include "app/Main.h"
 #include "tests/support/mouse.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -26,14 +30,29 @@ class TTestUser {
 public:
     // answer queues the text the next input dialog is answered with (a null QString: cancelled).
     TTestUser(TForm1& window, std::function<void(const QString&)> answer)
-        : window_(window), answer_(std::move(answer)) {}
+        : form_(window), window_(&window), answer_(std::move(answer)) {}
 
-    // The control of the main window itself (not of a window it owns) named or described so, that a
-    // user could see; a button also by its text. Throws when there is none, naming it: a test that
-    // cannot find a control has found a fault of the window.
+    // The same user at another window of the program.
+    TTestUser At(QWidget& window) const {
+        TTestUser user(*this);
+        user.window_ = &window;
+        return user;
+    }
+
+    // The window of the program that the user looks at now, found by its name (a window the main
+    // window owns: "Таблица цепочки", "План питания"); none when none such is shown.
+    QWidget* Window(const QString& name) const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->accessibleName() == name) return w;
+        return nullptr;
+    }
+
+    // The control of this window itself (not of a window it owns) named or described so, that a user
+    // could see; a button also by its text. Throws when there is none, naming it: a test that cannot
+    // find a control has found a fault of the window.
     QWidget& Control(const QString& name) const {
-        for (QWidget* w : window_.findChildren<QWidget*>()) {
-            if (w->window() != &window_ || !w->isVisibleTo(&window_)) continue;
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            if (w->window() != window_ || !w->isVisibleTo(window_)) continue;
             if (w->accessibleName() == name || w->accessibleDescription() == name) return *w;
             if (const auto* b = qobject_cast<QAbstractButton*>(w);
                 b != nullptr && w->accessibleName().isEmpty() && QString(b->text()).remove(u'&') == name)
@@ -56,6 +75,19 @@ public:
         QApplication::sendEvent(w, &menu);
     }
 
+    // A key pressed in the window, brought to the front first as a click on it would: the key goes to
+    // the control that has the focus there (the window itself when none has), and a key of an action
+    // of the window runs it.
+    void Key(QKeyCombination key) const {
+        window_->raise();
+        window_->activateWindow();
+        // A window the active one belongs to counts as active too: wait for this one itself.
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == window_; }))
+            throw std::runtime_error("the window does not come to the front");
+        QWidget* focus = window_->focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : window_, key.key(), key.keyboardModifiers());
+    }
+
     // The control reached by Tab (the focus as Tab gives it), then a key pressed there.
     void Press(const QString& name, Qt::Key key, Qt::KeyboardModifiers keys = Qt::NoModifier) const {
         QWidget* w = &Control(name);
@@ -64,10 +96,14 @@ public:
     }
 
     // The text the control shows, as a screen reader reads it (a label's lines joined by line breaks);
-    // a button's own text, without the mark of its letter.
+    // a button's own text, without the mark of its letter; a label named for what it tells (the state
+    // of a search), the text it shows.
     QString Text(const QString& name) const {
         QWidget* w = &Control(name);
         if (const auto* b = qobject_cast<QAbstractButton*>(w)) return QString(b->text()).remove(u'&');
+        if (const auto* l = qobject_cast<QLabel*>(w);
+            l != nullptr && !l->accessibleName().isEmpty() && !l->text().isEmpty())
+            return l->text(); // named for what it tells: the user reads what it shows
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         return a != nullptr ? a->text(QAccessible::Name) : QString();
     }
@@ -107,7 +143,7 @@ public:
             }
             return text;
         };
-        const int n = 1 + pick(window_.State.NumRegs);
+        const int n = 1 + pick(form_.State.NumRegs);
         switch (pick(options.UndoRedo ? 10 : 8)) {
         case 0:
             Click(QStringLiteral("Добавить регенератор"));
@@ -136,16 +172,17 @@ public:
             Click(pick(2) ? QStringLiteral("24 РЛ") : QStringLiteral("16 SM"));
             break;
         case 8:
-            window_.EditUndo(&window_);
+            form_.EditUndo(&form_);
             break;
         default:
-            window_.EditRedo(&window_);
+            form_.EditRedo(&form_);
             break;
         }
     }
 
 private:
-    TForm1& window_;
+    TForm1& form_;
+    QWidget* window_;
     std::function<void(const QString&)> answer_;
 };
 
