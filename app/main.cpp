@@ -201,9 +201,9 @@ int main(int argc, char** argv) {
         return 1;
     case dp::TSingleInstance::TOutcome::Alone:
     case dp::TSingleInstance::TOutcome::InUse:
-        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
-        break;
     case dp::TSingleInstance::TOutcome::First:
+        if (!instance.Problem().isEmpty())
+            std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
         break;
     }
 

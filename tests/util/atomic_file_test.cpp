@@ -293,15 +293,34 @@ const StreamCase kStreams[] = {
          return Descriptor(*keep, "/dev/fd/");
      },
      0, "OLD\nCSV\n"},
+    // Standard output redirected with ">" (not for appending) after something was written to it, as in
+    // "( echo before; raschet-dp --csv /dev/stdout ...; echo after ) > log.txt": the export goes where
+    // the stream stands, and what is written after it follows it.
+    {"DescriptorWrittenToBefore",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         const std::string log = folder + "/log.txt";
+         WriteBytes(log, "OLD CONTENT\n");
+         *keep = ::open(log.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+         if (::write(*keep, "before\n", 7) != 7) return std::string();
+         *result = [log, fd = *keep] {
+             return ::write(fd, "after\n", 6) == 6 ? ReadBytes(log) : std::string();
+         };
+         return Descriptor(*keep, "/dev/fd/");
+     },
+     0, "before\nCSV\nafter\n"},
+    // Redirected with ">>" after something was written: appended after it, followed by what comes next.
     {"DescriptorThroughProc",
      [](const std::string& folder, int* keep, std::function<std::string()>* result) {
          const std::string log = folder + "/log.txt";
          WriteBytes(log, "OLD\n");
          *keep = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-         *result = [log] { return ReadBytes(log); };
+         if (::write(*keep, "before\n", 7) != 7) return std::string();
+         *result = [log, fd = *keep] {
+             return ::write(fd, "after\n", 6) == 6 ? ReadBytes(log) : std::string();
+         };
          return Descriptor(*keep, "/proc/self/fd/");
      },
-     0, "OLD\nCSV\n"},
+     0, "OLD\nbefore\nCSV\nafter\n"},
     {"DescriptorOfADeletedFile",
      [](const std::string& folder, int* keep, std::function<std::string()>* result) {
          const std::string gone = folder + "/gone.txt";
