@@ -20,13 +20,17 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QThread>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <latch>
+#include <mutex>
 #include <string>
 
 #include <grp.h>
@@ -183,6 +187,48 @@ TEST_F(SingleInstance, AProgramEndingThroughExitLeavesNoSocket) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not listen";
     EXPECT_FALSE(QFileInfo::exists(endpoint));
+}
+
+// Starts that race each other, released at one moment: one is the first, and every other hands its
+// chain file over to it; none is a second first, nor a start that finds the settings held by a program
+// that does not listen yet.
+TEST_F(SingleInstance, StartsThatRaceMakeOneFirstAndTheOthersHandOverToIt) {
+    const QString settings = InFolder(QStringLiteral("raschet-dp.ini"));
+    constexpr int kStarts = 6;
+    // A race is won or lost in a moment: several rounds, so that one lost shows.
+    for (int round = 0; round < 10 && !HasFailure(); ++round) {
+        std::latch release(kStarts);
+        std::atomic<int> claimed{0};
+        std::vector<TOutcome> outcomes(kStarts, TOutcome::NoAnswer);
+        std::mutex mutex;
+        std::vector<std::string> received;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < kStarts; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                TSingleInstance start;
+                release.arrive_and_wait();
+                outcomes[static_cast<size_t>(i)] = start.Claim(settings, "line" + std::to_string(i), 60000);
+                ++claimed;
+                if (start.Outcome() != TOutcome::First) return;
+                start.SetHandler([&](const std::string& file) {
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    received.push_back(file);
+                    return true;
+                });
+                // Answers the others until every start has had its answer.
+                QElapsedTimer timer;
+                timer.start();
+                while (claimed.load() < kStarts && timer.elapsed() < 120000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }));
+            threads.back()->start();
+        }
+        for (const auto& thread : threads) EXPECT_TRUE(thread->wait(QDeadlineTimer(180000)));
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), TOutcome::First), 1) << "round " << round;
+        EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), TOutcome::HandedOver), kStarts - 1)
+            << "round " << round;
+        EXPECT_EQ(received.size(), static_cast<size_t>(kStarts - 1)) << "round " << round;
+    }
 }
 
 // ---- Where the socket lies ----
