@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
     // InitProgram while the window is still hidden. The chain file of the command line opens after
     // the settings, as one step that Ctrl+Z takes back to the stored chain.
-    TForm1* form =
-        CreateMainWindow(commandLine.ChainFile, instance.Outcome() == dp::TSingleInstance::TOutcome::InUse);
+    TForm1* form = CreateMainWindow(
+        commandLine.ChainFile, instance.Outcome() == dp::TSingleInstance::TOutcome::InUse, instance.Holder());
     instance.SetHandler([form](const std::string& chainFile) { return form->TakeOtherStart(chainFile); });
     FAbout = new TFAbout();
     // A termination signal during a long start-up calculation has already closed the window (and

@@ -301,6 +301,7 @@ TSingleInstance::TOutcome TSingleInstance::Claim(const QString& settingsPath, co
                                                  int answerMs) {
     Stop();
     problem_.clear();
+    holder_.clear();
     const QFileInfo real(RealSettingsPath(settingsPath));
     settingsLockPath_ =
         real.absolutePath() + QStringLiteral("/.") + real.fileName() + QStringLiteral(".lock");
@@ -317,9 +318,9 @@ TSingleInstance::TSettingsLock TSingleInstance::TakeSettingsLock() {
     if (result == TFileLock::TResult::Taken) return TSettingsLock::Taken;
     settingsLock_.reset();
     if (result == TFileLock::TResult::Held) {
-        const QString holder = TFileLock::Holder(QFile::encodeName(settingsLockPath_));
+        holder_ = TFileLock::Holder(QFile::encodeName(settingsLockPath_));
         problem_ = QStringLiteral("программа с этим файлом настроек уже запущена") +
-                   (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')');
+                   (holder_.isEmpty() ? QString() : QStringLiteral(" (") + holder_ + u')');
         return TSettingsLock::Held;
     }
     problem_ = QStringLiteral("файл блокировки %1 не создан (%2): ")

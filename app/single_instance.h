@@ -59,6 +59,9 @@ public:
     TOutcome Outcome() const { return outcome_; }
     // For NoAnswer, Alone and InUse: what went wrong, in Russian.
     QString Problem() const { return problem_; }
+    // For InUse: the program that holds the settings, when the system tells ("пользователь ivanov,
+    // процесс 1234"), else empty.
+    QString Holder() const { return holder_; }
     // The socket this program listens on (after First).
     QString Endpoint() const { return endpoint_; }
 
@@ -89,6 +92,7 @@ private:
     QLocalServer* server_ = nullptr;
     QString endpoint_;
     QString problem_;
+    QString holder_;
     TOutcome outcome_ = TOutcome::Alone;
     QString settingsLockPath_;
     std::unique_ptr<TFileLock> settingsLock_; // held while this program runs, when it is the first

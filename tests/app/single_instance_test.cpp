@@ -34,6 +34,7 @@
 #include <string>
 
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -434,7 +435,7 @@ TEST_P(LockLeftover, LocksNothingAndIsNotFollowed) {
 INSTANTIATE_TEST_SUITE_P(Leftovers, LockLeftover, ::testing::ValuesIn(kLockLeftovers), RowNames());
 
 // The window of such a second start writes neither the settings nor a recovery file, restores none
-// (the first's is the first's), and says so in its log and its status line.
+// (the first's is the first's), and says so in its log and its status line, naming who holds them.
 TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothing) {
     std::ofstream(settingsFile_) << "[COMMON]\nU_RP=400\nNumRegs=2\n";
     {
@@ -453,13 +454,29 @@ TEST_F(SingleInstance, AWindowThatLeavesTheSettingsToAnotherSaysSoAndWritesNothi
     const std::string recoveryBefore = read(recovery);
     ASSERT_NE(recoveryBefore.find("U_RP=444"), std::string::npos);
 
-    form_.reset(CreateMainWindow(std::string(), true));
+    // The first program holds the settings; this start, with a socket of its own elsewhere (as another
+    // user's start has), cannot reach it.
+    TSingleInstance holder;
+    ASSERT_EQ(holder.Claim(QString::fromStdString(settingsFile_), std::string()), TOutcome::First);
+    TempFolder otherRuntime;
+    ScopedEnvironment otherRuntimeVariable("XDG_RUNTIME_DIR", QByteArray::fromStdString(otherRuntime.Path()));
+    TSingleInstance start;
+    ASSERT_EQ(start.Claim(QString::fromStdString(settingsFile_), std::string()), TOutcome::InUse);
+    const passwd* user = ::getpwuid(::geteuid());
+    const QString who =
+        QStringLiteral("(пользователь %1, процесс %2)")
+            .arg(user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid()))
+            .arg(QCoreApplication::applicationPid());
+
+    form_.reset(CreateMainWindow(std::string(), true, start.Holder()));
     TForm1& f = *form_;
     EXPECT_EQ(f.State.U_RP, 400) << "the first program's recovery file was restored";
     EXPECT_TRUE(
-        f.MemoLog->toPlainText().contains(QStringLiteral("Программа уже запущена с этим файлом настроек")))
+        f.MemoLog->toPlainText().contains(QStringLiteral("Программа уже запущена с этим файлом настроек ") +
+                                          who + QStringLiteral(": это окно не сохраняет настройки")))
         << f.MemoLog->toPlainText().toStdString();
-    EXPECT_TRUE(f.StatBar->currentMessage().contains(QStringLiteral("это окно не сохраняет настройки")))
+    EXPECT_TRUE(
+        f.StatBar->currentMessage().contains(who + QStringLiteral(": это окно не сохраняет настройки")))
         << f.StatBar->currentMessage().toStdString();
     User().Enter(QStringLiteral("Напряжение ДП, В"), {QStringLiteral("466")});
     EXPECT_TRUE(f.RecoveryWriter().WriteNow());
