@@ -594,15 +594,23 @@ TEST_F(SecondStart, AProgramThatTakesNothingMoreIsNotHandedTheFile) {
     EXPECT_EQ(form_->UndoStack()->count(), 0);
 }
 
-TEST(KilledProgram, LeavesNoSocketThatBlocksTheNextStartWhichOpensItsChainFile) {
-    TempFolder folder;
-    TempFolder runtime;
-    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR",
-                                      QFile::encodeName(QString::fromStdString(runtime.Path())));
-    const QString dir = QString::fromStdString(folder.Path());
-    // A copy in a folder of its own keeps its settings beside itself.
+// A copy of the program in a folder of its own, which keeps its settings beside itself, with a runtime
+// folder of the test's own for its sockets.
+class ProgramCopy : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QFile::copy(QStringLiteral(DP_PROGRAM_PATH), program)); }
+
+    TempFolder folder_;
+    TempFolder runtime_;
+    ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR",
+                                       QFile::encodeName(QString::fromStdString(runtime_.Path()))};
+    const QString dir = QString::fromStdString(folder_.Path());
     const QString program = dir + QStringLiteral("/raschet-dp");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DP_PROGRAM_PATH), program));
+};
+
+class KilledProgram : public ProgramCopy {};
+
+TEST_F(KilledProgram, LeavesNoSocketThatBlocksTheNextStartWhichOpensItsChainFile) {
     const QString settings = dir + QStringLiteral("/raschet-dp.ini");
     const QString endpoint = InstanceEndpoint(settings);
 
@@ -846,14 +854,9 @@ INSTANTIATE_TEST_SUITE_P(Places, TwoUsers,
 
 // Starts of one user that race each other: one becomes the window, every other hands its chain file
 // to it and ends; none becomes a second window.
-TEST(RacingStarts, OneBecomesTheWindowAndTheOthersHandOverToIt) {
-    TempFolder folder;
-    TempFolder runtime;
-    ScopedEnvironment runtimeVariable("XDG_RUNTIME_DIR",
-                                      QFile::encodeName(QString::fromStdString(runtime.Path())));
-    const QString dir = QString::fromStdString(folder.Path());
-    const QString program = dir + QStringLiteral("/raschet-dp");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DP_PROGRAM_PATH), program));
+class RacingStarts : public ProgramCopy {};
+
+TEST_F(RacingStarts, OneBecomesTheWindowAndTheOthersHandOverToIt) {
     const QString lockFile = dir + QStringLiteral("/.raschet-dp.ini.lock");
     constexpr int kStarts = 4;
     std::vector<std::unique_ptr<QProcess>> starts;
