@@ -181,6 +181,10 @@ struct TSingleInstance::TFileLock {
         Release();
         path = lockPath;
         for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+            // What stands there before it is opened: only that is put aside, never a lock file another
+            // start made in its place meanwhile.
+            struct stat seen;
+            const bool there = ::lstat(path.constData(), &seen) == 0;
             TLockPath what = OpenLockFile(path, &fd);
             *error = errno;
             if (what == TLockPath::Gone) continue;
@@ -194,7 +198,10 @@ struct TSingleInstance::TFileLock {
                 // Nothing this program makes: the lock files it makes are regular files everyone may
                 // read, and no program can hold a lock on anything else there. It is put aside.
                 Close();
-                if (::unlink(path.constData()) == 0 || errno == ENOENT) continue;
+                struct stat now;
+                if (!there || ::lstat(path.constData(), &now) != 0 || !SameInode(now, seen) ||
+                    ::unlink(path.constData()) == 0 || errno == ENOENT)
+                    continue;
                 return TResult::Failed;
             }
             const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -390,9 +397,11 @@ TSingleInstance::TOutcome TSingleInstance::ClaimEndpoint(const QString& settings
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(endpoint_)) {
         if (!inUse)
-            problem_ = QStringLiteral("сокет %1 не создан (%2): второй запуск с тем же файлом настроек не "
-                                      "будет замечен")
-                           .arg(endpoint_, server_->errorString());
+            problem_ = QStringLiteral("сокет %1 не создан (%2): второй запуск с тем же файлом настроек ")
+                           .arg(endpoint_, server_->errorString()) +
+                       (settings == TSettingsLock::Taken
+                            ? QStringLiteral("откроет свое окно, но не будет записывать настройки")
+                            : QStringLiteral("не будет замечен"));
         delete server_;
         server_ = nullptr;
         return inUse ? TOutcome::InUse : TOutcome::Alone;
@@ -478,9 +487,8 @@ void TSingleInstance::Stop() {
     // In turn with this user's starts: one that comes meanwhile finds this program listening and
     // holding the settings, or neither.
     TFileLock turn;
-    if (server_ != nullptr)
-        turn.TakeWithin(QFile::encodeName(endpoint_ + QStringLiteral(".lock")), kConnectMs);
     if (server_ != nullptr) {
+        turn.TakeWithin(QFile::encodeName(endpoint_ + QStringLiteral(".lock")), kConnectMs);
         ForgetListeningEndpoint(endpoint_);
         server_->close(); // removes the socket
         delete server_;
