@@ -734,6 +734,12 @@ protected:
         const QString home = QFile::decodeName(QByteArray::fromStdString(Home(user)));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // In a sanitizer build the status must tell how the program ended, not what the toolkit leaks
+        // (and the user may not read the leak checker's suppressions where the tests were built).
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0")
+                                                                  : asan + QStringLiteral(":detect_leaks=0"));
+        env.remove(QStringLiteral("LSAN_OPTIONS"));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("USER"), QString::fromLatin1(user.name));
         env.insert(QStringLiteral("LOGNAME"), QString::fromLatin1(user.name));
