@@ -100,9 +100,9 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-TForm1* CreateMainWindow(const std::string& chainFile, bool settingsYielded) {
+TForm1* CreateMainWindow(const std::string& chainFile, bool settingsYielded, const QString& settingsHolder) {
     auto* form = new TForm1();
-    if (settingsYielded) form->YieldSettingsFile();
+    if (settingsYielded) form->YieldSettingsFile(settingsHolder);
     dp::RunGuarded([form] { form->FormCreate(form); });
     if (!chainFile.empty() && !form->Closed()) {
         std::optional<QString> message;

@@ -258,8 +258,9 @@ public:
     dp::TRecoveryWriter& RecoveryWriter() { return recovery_; }
     // Another program runs on this settings file and could not be handed this start: this window
     // writes neither the settings nor a recovery file, restores none, and its log and status line say
-    // so. Before start-up (CreateMainWindow calls it).
-    void YieldSettingsFile();
+    // so, naming the holder when it is known ("пользователь ivanov, процесс 1234"). Before start-up
+    // (CreateMainWindow calls it).
+    void YieldSettingsFile(const QString& holder = QString());
     bool SettingsYielded() const { return settingsYielded_; }
     // The worker and progress window of long calculations.
     dp::TCalculationRunner& CalculationRunner() { return runner_; }
@@ -482,6 +483,7 @@ private:
     bool closed_ = false;                  // FormClose has run and written the settings
     bool closingWithoutUser_ = false;      // CloseWithoutUser is closing the window
     bool settingsYielded_ = false;         // YieldSettingsFile: another program writes the settings
+    QString settingsHolder_;               // that program, when known
     bool recoveryOffSaid_ = false;         // the log has said that no recovery file is kept
     std::optional<dp::TSettingsRecord> savedSettings_; // what this run last wrote
     std::optional<dp::TChainInputs> shownFor_;         // the inputs the results shown were calculated from
@@ -518,8 +520,9 @@ extern TForm1* Form1;
 // Creates the main window and runs its creation handler (start-up) while it is still hidden; then
 // opens the chain file given (its name on disk; empty: none) as one step after the stored chain. A
 // file that does not open is reported once the event loop runs. settingsYielded: another program runs
-// on the settings file (TForm1::YieldSettingsFile).
-TForm1* CreateMainWindow(const std::string& chainFile = {}, bool settingsYielded = false);
+// on the settings file (TForm1::YieldSettingsFile), settingsHolder names it when known.
+TForm1* CreateMainWindow(const std::string& chainFile = {}, bool settingsYielded = false,
+                         const QString& settingsHolder = {});
 
 // What ending the program from outside does with the main window Form1 (whichever it is then).
 dp::TShutdownActions MainWindowShutdownActions();

@@ -44,8 +44,9 @@ void TForm1::SayRecoveryOff(int error) {
     StatBar->showMessage(QStringLiteral("Защита от сбоев отключена: после сбоя изменения не восстановятся"));
 }
 
-void TForm1::YieldSettingsFile() {
+void TForm1::YieldSettingsFile(const QString& holder) {
     settingsYielded_ = true;
+    settingsHolder_ = holder;
 }
 
 // Where this run keeps its recovery file, said once at start-up when it is not where it should be or
@@ -86,9 +87,10 @@ std::string TForm1::StartFromSettings() {
         // writes neither.
         recovery_.Stop();
         const std::string error = CalculateAndPaint();
-        const QString text = QStringLiteral(
-            "Программа уже запущена с этим файлом настроек: это окно не сохраняет настройки и не "
-            "защищено от сбоев");
+        const QString text =
+            QStringLiteral("Программа уже запущена с этим файлом настроек") +
+            (settingsHolder_.isEmpty() ? QString() : QStringLiteral(" (") + settingsHolder_ + u')') +
+            QStringLiteral(": это окно не сохраняет настройки и не защищено от сбоев");
         NoteInLog(text + QStringLiteral(" (") + QString::fromStdString(dp::SettingsPath()) + u')');
         StatBar->showMessage(text);
         return error;

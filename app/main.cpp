@@ -201,17 +201,17 @@ int main(int argc, char** argv) {
         return 1;
     case dp::TSingleInstance::TOutcome::Alone:
     case dp::TSingleInstance::TOutcome::InUse:
-        std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
-        break;
     case dp::TSingleInstance::TOutcome::First:
+        if (!instance.Problem().isEmpty())
+            std::fprintf(stderr, "%s: %s\n", programName, instance.Problem().toLocal8Bit().constData());
         break;
     }
 
     // Form1 is set inside the constructor, before the components are built; the creation handler runs
     // InitProgram while the window is still hidden. The chain file of the command line opens after
     // the settings, as one step that Ctrl+Z takes back to the stored chain.
-    TForm1* form =
-        CreateMainWindow(commandLine.ChainFile, instance.Outcome() == dp::TSingleInstance::TOutcome::InUse);
+    TForm1* form = CreateMainWindow(
+        commandLine.ChainFile, instance.Outcome() == dp::TSingleInstance::TOutcome::InUse, instance.Holder());
     instance.SetHandler([form](const std::string& chainFile) { return form->TakeOtherStart(chainFile); });
     FAbout = new TFAbout();
     // A termination signal during a long start-up calculation has already closed the window (and

@@ -290,19 +290,28 @@ INSTANTIATE_TEST_SUITE_P(
     RowNames());
 
 // An export to a stream goes where the stream goes, as any command's output does: standard output
-// appended to the file it was redirected to, a descriptor on a deleted file, /dev/null. Nothing is
+// appended to the file it was redirected to with ">>", or written where it stands in the file it was
+// redirected to with ">", a descriptor on a deleted file, /dev/null. Nothing is
 // renamed over the file the descriptor leads to, and no file appears in its name.
 TEST_F(HeadlessProgram, AnExportToAStreamGoesWhereTheStreamGoes) {
     Write(folder_.File("line.dpchain"), kTenRegenerators, std::strlen(kTenRegenerators));
     const auto [status, err] = RunScript(QStringLiteral(
         "echo OLD > log.txt; ( echo before; \"$P\" --csv /dev/stdout line.dpchain; echo \"status $?\"; "
         "echo after ) >> log.txt\n"
+        "echo OLD CONTENT > new.txt; ( echo before; \"$P\" --csv /dev/stdout line.dpchain; echo \"status "
+        "$?\"; "
+        "echo after ) > new.txt\n"
         "exec 3> gone.txt; rm gone.txt; \"$P\" --csv /dev/fd/3 --report /dev/null line.dpchain || exit 1\n"
         "ls"));
     EXPECT_EQ(status, 0) << err.toStdString();
-    const std::string log = Read(folder_.File("log.txt"));
-    EXPECT_TRUE(log.starts_with("OLD\nbefore\n\xEF\xBB\xBF№;")) << log.substr(0, 80);
-    EXPECT_TRUE(log.ends_with("\r\nstatus 0\nafter\n")) << log.substr(log.size() > 80 ? log.size() - 80 : 0);
+    // Appended with ">>", and where the stream stands after "before" with ">".
+    for (const auto& [name, start] : {std::pair<std::string, std::string>{"log.txt", "OLD\nbefore\n"},
+                                      std::pair<std::string, std::string>{"new.txt", "before\n"}}) {
+        const std::string log = Read(folder_.File(name));
+        EXPECT_TRUE(log.starts_with(start + "\xEF\xBB\xBF№;")) << name << ": " << log.substr(0, 80);
+        EXPECT_TRUE(log.ends_with("\r\nstatus 0\nafter\n"))
+            << name << ": " << log.substr(log.size() > 80 ? log.size() - 80 : 0);
+    }
     for (const std::string& name : {std::string("gone.txt"), std::string("gone.txt (deleted)")})
         EXPECT_FALSE(QFile::exists(QString::fromStdString(folder_.File(name)))) << name;
 }

@@ -283,6 +283,19 @@ std::string Descriptor(int fd, const char* through) {
     return std::string(through) + std::to_string(fd);
 }
 
+// A log that held "OLD\n", opened for writing with flags (O_TRUNC or O_APPEND, as a shell's ">" or
+// ">>" opens it), "before\n" written through the descriptor: the path of the descriptor through the
+// folder given. *result writes "after\n" through the descriptor and reads the log.
+std::string RedirectedLog(const std::string& folder, int flags, const char* through, int* keep,
+                          std::function<std::string()>* result) {
+    const std::string log = folder + "/log.txt";
+    WriteBytes(log, "OLD\n");
+    *keep = ::open(log.c_str(), O_WRONLY | flags | O_CLOEXEC);
+    if (::write(*keep, "before\n", 7) != 7) return std::string();
+    *result = [log, fd = *keep] { return ::write(fd, "after\n", 6) == 6 ? ReadBytes(log) : std::string(); };
+    return Descriptor(*keep, through);
+}
+
 const StreamCase kStreams[] = {
     {"DescriptorOpenedForAppending",
      [](const std::string& folder, int* keep, std::function<std::string()>* result) {
@@ -293,15 +306,20 @@ const StreamCase kStreams[] = {
          return Descriptor(*keep, "/dev/fd/");
      },
      0, "OLD\nCSV\n"},
+    // Standard output redirected with ">" (not for appending) after something was written to it, as in
+    // "( echo before; raschet-dp --csv /dev/stdout ...; echo after ) > log.txt": the export goes where
+    // the stream stands, and what is written after it follows it.
+    {"DescriptorWrittenToBefore",
+     [](const std::string& folder, int* keep, std::function<std::string()>* result) {
+         return RedirectedLog(folder, O_TRUNC, "/dev/fd/", keep, result);
+     },
+     0, "before\nCSV\nafter\n"},
+    // Redirected with ">>" after something was written: appended after it, followed by what comes next.
     {"DescriptorThroughProc",
      [](const std::string& folder, int* keep, std::function<std::string()>* result) {
-         const std::string log = folder + "/log.txt";
-         WriteBytes(log, "OLD\n");
-         *keep = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-         *result = [log] { return ReadBytes(log); };
-         return Descriptor(*keep, "/proc/self/fd/");
+         return RedirectedLog(folder, O_APPEND, "/proc/self/fd/", keep, result);
      },
-     0, "OLD\nCSV\n"},
+     0, "OLD\nbefore\nCSV\nafter\n"},
     {"DescriptorOfADeletedFile",
      [](const std::string& folder, int* keep, std::function<std::string()>* result) {
          const std::string gone = folder + "/gone.txt";
