@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace dp::test {
 
@@ -47,6 +48,53 @@ inline TLine RealisticLine(int n, uint64_t seed, double lowWatts = 3.0, double h
         } else {
             line.Sections.push_back(SurveyedSection(km, mm, watts));
         }
+    }
+    return line;
+}
+
+// A station of a line: a site with its name and the section from the site before it, no load.
+inline TLineStation Station(int after, const std::string& name, const TLineSection& section) {
+    TLineStation s;
+    s.After = after;
+    s.Name = name;
+    s.Section = section;
+    s.Section.Reg.RL_P = 0.0;
+    return s;
+}
+
+// A line as an engineer surveys it: n sections of 1.5-3.5 km of 1.2 mm wire, regenerators of 3-8 W,
+// and a station ("ОУП 1", "ОУП 2", ...) after every 8 to 12 regenerators, its own section as long as
+// the others. No station after the last regenerator.
+inline TLine StationLine(int n, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TLine line;
+    int untilStation = 8 + static_cast<int>(rng() % 5);
+    for (int k = 0; k < n; ++k) {
+        const double km = 1.5 + 2.0 * unit(rng);
+        const double watts = 3.0 + 5.0 * unit(rng);
+        line.Sections.push_back(SurveyedSection(km, 1.2, watts));
+        if (--untilStation == 0 && k + 1 < n) {
+            const double stationKm = 1.5 + 2.0 * unit(rng);
+            line.Stations.push_back(Station(k + 1, "ОУП " + std::to_string(line.Stations.size() + 1),
+                                            SurveyedSection(stationKm, 1.2, 0.0)));
+            untilStation = 8 + static_cast<int>(rng() % 5);
+        }
+    }
+    return line;
+}
+
+// A realistic survey (RealisticLine) with a station after the first regenerator past every `every` km.
+inline TLine RealisticStationLine(int n, uint64_t seed, double every) {
+    TLine line = RealisticLine(n, seed);
+    double along = 0.0;
+    double next = every;
+    for (int k = 0; k + 1 < n; ++k) {
+        along += line.Sections[static_cast<size_t>(k)].Reg.RR_LEN;
+        if (along < next) continue;
+        line.Stations.push_back(Station(k + 1, "ОУП " + std::to_string(line.Stations.size() + 1),
+                                        SurveyedSection(1.0, 1.2, 0.0)));
+        next += every;
     }
     return line;
 }
