@@ -376,32 +376,38 @@ public:
     enum class TAnswer { Yes, No, Unknown };
     TAnswer Cheaply(const TCandidate& c, int64_t t) {
         if (c.Bound > t) return TAnswer::No;
-        int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
+        const int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
         if (proven > t) return TAnswer::No;
         TChainFacts& f = facts_[Key(c.Chain)];
         f.Lowest = std::max(f.Lowest, proven);
         if (f.Highest <= t) return TAnswer::Yes;
         if (f.Lowest > t) return TAnswer::No;
-        if (!f.Tried) {
-            f.Tried = true;
-            Survey(c, f);
-            proven = std::max(c.Bound, FamilyBound(c.Chain));
-            if (f.Lowest > t) return TAnswer::No;
-            if (f.Estimate > t && Refutes(c.Chain, f, proven, t)) return TAnswer::No;
-            if (f.Estimate <= Top() && FindsLowest(c.Chain, f, proven, f.Estimate))
-                return f.Highest <= t ? TAnswer::Yes : TAnswer::No;
+        // The calculation at t: fed there, a voltage up to t feeds the chain.
+        if (f.NotFedAt != t) {
+            const TFeedVerdict v = Verdict(c.Chain, t);
+            if (FedWithMargins(v, settings_)) {
+                f.Highest = t;
+                return TAnswer::Yes;
+            }
+            f.NotFedAt = t;
+            // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
+            if (BrokeCaps(v) && Refutes(c.Chain, f, std::max(c.Bound, FamilyBound(c.Chain)), t))
+                return TAnswer::No;
         }
-        if (f.NotFedAt == t) return TAnswer::Unknown;
-        const TFeedVerdict v = Verdict(c.Chain, t);
-        if (FedWithMargins(v, settings_)) {
-            f.Highest = t;
-            return TAnswer::Yes;
-        }
-        f.NotFedAt = t;
-        // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
-        if (BrokeCaps(v) && Refutes(c.Chain, f, std::max(c.Bound, FamilyBound(c.Chain)), t))
-            return TAnswer::No;
+        // Below t: where the estimate says, if the proofs rule out every voltage below that.
+        TryEstimate(c, f);
+        if (f.Highest <= t) return TAnswer::Yes;
+        if (f.Lowest > t) return TAnswer::No;
         return TAnswer::Unknown;
+    }
+
+    // The first-step proof, the estimate of the lowest voltage, and the calculation there: once a chain.
+    void TryEstimate(const TCandidate& c, TChainFacts& f) {
+        if (f.Tried) return;
+        f.Tried = true;
+        Survey(c, f);
+        const int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
+        if (f.Lowest <= Top() && f.Estimate <= Top()) FindsLowest(c.Chain, f, proven, f.Estimate);
     }
 
     // Whether a verdict is not fed for the power, the current or a margin (and without a fault).
@@ -444,6 +450,7 @@ public:
     int64_t Lowest(const TChain& chain) {
         TChainFacts& f = facts_[Key(chain)];
         f.Lowest = std::max(f.Lowest, FamilyBound(chain));
+        if (f.Lowest <= Top() && f.Lowest != f.Highest) TryEstimate(Candidate(chain), f);
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
         Load(chain);
@@ -625,7 +632,7 @@ public:
 
     TFeedVerdict Verdict(const TChain& chain, int64_t u) {
         Load(chain);
-        return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
+        return FeedVerdictIn(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
     }
     bool Fed(const TChain& chain, int64_t u) { return FedWithMargins(Verdict(chain, u), settings_); }
 
@@ -1084,35 +1091,13 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         if ((position & 63) == 0) report();
     };
 
-    report();
-    TPlanSearch exact(planner, both);
-    TCounts atTop = exact.Run(top, tick);
-    --runsLeft;
-    if (atTop.Total == kUnreached) {
-        plan.Outcome = TFeedingPlan::TOutcome::Unfeedable;
-        plan.Regenerator = FirstUnreached(both, atTop, kUnreached);
-        // The regenerator alone, as near its source as the plan could stand one: at its own site (both
-        // ways), or at the nearest point before it (one way).
-        const auto [from, to] = planner.PointsAfter(both ? plan.Regenerator : plan.Regenerator - 1);
-        const int point = both ? from : to - 1;
-        plan.AloneAtHighest = planner.Verdict({both, plan.Regenerator, plan.Regenerator, point}, top);
-        report();
-        return plan;
-    }
-    const int fewest = atTop.Total;
-    const int stationsReach = FirstUnreached(both, atTop, kNewPoint);
-
-    // The least threshold that keeps the least value (the value only grows as the threshold falls).
-    // The estimates say where it probably is: the exact programmes start there and widen their steps
-    // until they hold it, then halve.
-    int32_t lo = 0; // the value at lo is above the least (or lo is 0)
-    int32_t hi = top;
-    // The guess: the least t at which a greedy plan over the estimates (each chain as long as they allow,
-    // a source where the last cheap point within its reach stands) has the least value.
+    // The guess where the lowest highest voltage lies: the least t at which a greedy plan over the
+    // estimates (each chain as long as they allow, a source where the last cheap point within its reach
+    // stands) keeps the value it has at the highest voltage.
     const auto& points = planner.Points();
     std::vector<int> everyPoint(points.size());
     for (size_t i = 0; i < points.size(); ++i) everyPoint[i] = static_cast<int>(i);
-    const auto greedy = [&](int64_t t) {
+    const auto greedy = [&](int64_t t, int most) {
         int value = 0;
         for (int covered = 0; covered < n;) {
             int point = -1;
@@ -1137,7 +1122,7 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
             const int start = points[static_cast<size_t>(point)].After;
             int end = start + planner.LongestEstimated(point, t);
             value += points[static_cast<size_t>(point)].Cost;
-            if (value > fewest) return value;
+            if (value > most) return value;
             if (!both && plan.AtStations && end < n) {
                 // The next source at the last cheap point within reach, if there is one.
                 const auto& cheap = planner.CheapPoints();
@@ -1152,19 +1137,48 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         }
         return value;
     };
-    int32_t guess = hi;
-    if (greedy(top) <= fewest) {
-        int32_t a = lo;
-        while (guess - a > 1) {
-            const int32_t mid = a + (guess - a) / 2;
-            (greedy(mid) <= fewest ? guess : a) = mid;
+    report();
+    int32_t guess = top;
+    if (const int atTopGreedily = greedy(top, kUnreached); atTopGreedily != kUnreached) {
+        int32_t below = 0;
+        while (guess - below > 1) {
+            const int32_t mid = below + (guess - below) / 2;
+            (greedy(mid, atTopGreedily) <= atTopGreedily ? guess : below) = mid;
         }
     }
-    guess = std::clamp(guess, lo + 1, hi);
-    TCounts atHi = std::move(atTop);
-    const auto probe = [&](int32_t t) {
+
+    // The exact programmes: at the guess first, then at the highest voltage, which then finds most of
+    // its chains already calculated.
+    TPlanSearch exact(planner, both);
+    std::optional<TCounts> atGuess;
+    if (guess < top) {
+        atGuess = exact.Run(guess, tick);
+        --runsLeft;
         report();
-        TCounts at = exact.Run(t, tick);
+    }
+    TCounts atTop = exact.Run(top, tick);
+    --runsLeft;
+    if (atTop.Total == kUnreached) {
+        plan.Outcome = TFeedingPlan::TOutcome::Unfeedable;
+        plan.Regenerator = FirstUnreached(both, atTop, kUnreached);
+        // The regenerator alone, as near its source as the plan could stand one: at its own site (both
+        // ways), or at the nearest point before it (one way).
+        const auto [from, to] = planner.PointsAfter(both ? plan.Regenerator : plan.Regenerator - 1);
+        const int point = both ? from : to - 1;
+        plan.AloneAtHighest = planner.Verdict({both, plan.Regenerator, plan.Regenerator, point}, top);
+        report();
+        return plan;
+    }
+    const int fewest = atTop.Total;
+    const int stationsReach = FirstUnreached(both, atTop, kNewPoint);
+
+    // The least threshold that keeps the least value (the value only grows as the threshold falls).
+    // Where the guess keeps it, the exact programmes gallop down from there until they pass it, then
+    // halve; where it does not, they halve between it and the highest voltage.
+    int32_t lo = 0; // the value at lo is above the least (or lo is 0)
+    int32_t hi = top;
+    TCounts atHi = std::move(atTop);
+    const auto take = [&](int32_t t, TCounts at) {
         if (at.Total <= fewest) {
             hi = t;
             atHi = std::move(at);
@@ -1173,13 +1187,14 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         lo = t;
         return false;
     };
-    runsLeft = 2 * halvings(hi - lo) + 2;
-    if (guess < hi) {
-        const bool keeps = probe(guess);
+    const auto probe = [&](int32_t t) {
+        report();
+        return take(t, exact.Run(t, tick));
+    };
+    if (atGuess && take(guess, std::move(*atGuess))) {
         for (int32_t step = 1; hi - lo > 1; step *= 2) {
             runsLeft = 2 * halvings(hi - lo) + 1;
-            const int32_t next = keeps ? std::max(lo + 1, hi - step) : std::min(hi - 1, lo + step);
-            if (probe(next) != keeps) break;
+            if (!probe(std::max(lo + 1, hi - step))) break;
         }
     }
     while (hi - lo > 1) {
