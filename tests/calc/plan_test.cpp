@@ -689,7 +689,8 @@ TEST(PlanDistances, OnlyWhereEveryLengthIsKnown) {
     for (const bool both : {false, true})
         for (const bool atStations : {false, true}) {
             TLine line = test::StationLine(120, 21);
-            line.Sections[40] = test::TypedSection(line.Sections[40].Reg.RR, line.Sections[40].Reg.RL_P);
+            for (size_t k = 10; k < line.Sections.size(); k += 15)
+                line.Sections[k] = test::TypedSection(line.Sections[k].Reg.RR, line.Sections[k].Reg.RL_P);
             line.Stations[6].Section.LengthKnown = false;
             TPlanSettings p;
             p.BothWays = both;
@@ -716,7 +717,7 @@ TEST(PlanDistances, OnlyWhereEveryLengthIsKnown) {
                 unknownPoints += want ? 0 : 1;
             }
             EXPECT_GT(unknownPoints, 0);
-            int unknownChains = 0;
+            int unknownChains[2] = {0, 0}; // forward, backward
             for (const TPlannedChain& c : plan.Chains) {
                 const int site = ref.SiteOf(plan.Points[static_cast<size_t>(c.Point)]);
                 const std::optional<double> want = c.Direction == TFeedDirection::Forward
@@ -726,9 +727,12 @@ TEST(PlanDistances, OnlyWhereEveryLengthIsKnown) {
                 if (want) {
                     EXPECT_NEAR(*c.Length, *want, 1e-9);
                 }
-                unknownChains += want ? 0 : 1;
+                unknownChains[c.Direction == TFeedDirection::Backward] += want ? 0 : 1;
             }
-            EXPECT_GT(unknownChains, 0);
+            EXPECT_GT(unknownChains[0], 0);
+            if (both) {
+                EXPECT_GT(unknownChains[1], 0);
+            }
             EXPECT_FALSE(plan.LineLengthKnown);
         }
 }

@@ -318,8 +318,11 @@ TEST_P(PlanReportText, HoldsTheSettingsTotalsEveryPointEveryChainAndPageNumbers)
         const auto row =
             rowWith(range, QStringLiteral(" %1 из %2").arg(c.Verdict.SupplyPower).arg(s.Is75W ? 75 : 150));
         ASSERT_NE(row, lines.end()) << range.toStdString();
-        EXPECT_TRUE(row->mid(row->indexOf(range)).contains(QStringLiteral(" %1 ").arg(c.U_RP)))
-            << row->toStdString();
+        const QString after = row->mid(row->indexOf(range));
+        EXPECT_TRUE(after.contains(QStringLiteral(" %1 ").arg(c.U_RP))) << row->toStdString();
+        // The source's current in milliamperes.
+        const QString current = QString::fromStdString(RoundedNumber(c.Verdict.SupplyCurrent * 1000.0, 1));
+        EXPECT_TRUE(after.contains(QStringLiteral(" %1 ").arg(current))) << row->toStdString();
     }
     // What limits the chains, in words.
     EXPECT_TRUE(
