@@ -1127,7 +1127,15 @@ public:
     std::promise<void> asked_;
 };
 
-TEST(PlanProgress, AnotherThreadStopsIt) {
+// The plan and the variants alike.
+struct TStopCase {
+    const char* name;
+    std::function<void(const TLine&, TCalcProgress&)> Run;
+};
+
+class PlanStops : public ::testing::TestWithParam<TStopCase> {};
+
+TEST_P(PlanStops, WhenAnotherThreadAsks) {
     const TLine line = test::RealisticLine(3000, 4, 0.3, 1.0);
     TWaitingProgress progress;
     std::thread stopper([&] {
@@ -1135,10 +1143,17 @@ TEST(PlanProgress, AnotherThreadStopsIt) {
         progress.RequestCancel();
         progress.asked_.set_value();
     });
-    EXPECT_THROW(PlanFeeding(line, {}, &progress), ECalculationCancelled);
+    EXPECT_THROW(GetParam().Run(line, progress), ECalculationCancelled);
     if (!progress.running_.exchange(true)) progress.started_.set_value(); // the plan never got that far
     stopper.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PlanStops,
+    ::testing::Values(TStopCase{"Plan", [](const TLine& l, TCalcProgress& p) { PlanFeeding(l, {}, &p); }},
+                      TStopCase{"Variants",
+                                [](const TLine& l, TCalcProgress& p) { PlanVariants(l, {}, &p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- variants -------------------------------------------------------------------------------------------
 
@@ -1168,19 +1183,6 @@ TEST(PlanVariants, EveryRatingChokeAndFeedingAtTheSettingsGiven) {
                 EXPECT_EQ(v.HighestU, alone.HighestU);
                 EXPECT_EQ(v.SourcePower, alone.SourcePower);
             }
-}
-
-TEST(PlanVariants, StopWhenAskedFromAnotherThread) {
-    const TLine line = test::RealisticLine(3000, 4, 0.3, 1.0);
-    TWaitingProgress progress;
-    std::thread stopper([&] {
-        progress.started_.get_future().wait();
-        progress.RequestCancel();
-        progress.asked_.set_value();
-    });
-    EXPECT_THROW(PlanVariants(line, {}, &progress), ECalculationCancelled);
-    if (!progress.running_.exchange(true)) progress.started_.set_value();
-    stopper.join();
 }
 
 } // namespace
