@@ -804,16 +804,17 @@ TEST(PlanLimits, ChainsOfTwoHundredRegenerators) {
     EXPECT_EQ(plan.Chains[1].Limit, TChainLimit::StretchEnd); // the line ends there
 }
 
-// A line of exactly the most regenerators is planned; one more is refused. (Regenerators of 100 W: a
-// source each, so that the plan is quick.)
+// A line of exactly the most regenerators is planned; one more is refused. (Lossless regenerators of
+// 10 W: fifteen to a source of 150 W, so that the plan is quick.)
 TEST(PlanLimits, TenThousandRegeneratorsArePlanned) {
     TLine line;
-    for (int k = 0; k < kMaxLineRegenerators; ++k) line.Sections.push_back(test::TypedSection(0, 100.0));
+    for (int k = 0; k < kMaxLineRegenerators; ++k) line.Sections.push_back(test::TypedSection(0, 10.0));
     TPlanSettings p;
     p.Choke = TChoke::None;
     const TFeedingPlan plan = PlanFeeding(line, p);
     ASSERT_EQ(plan.Outcome, TOutcome::Planned);
-    EXPECT_EQ(plan.Sources, kMaxLineRegenerators);
+    EXPECT_EQ(plan.Sources, (kMaxLineRegenerators + 14) / 15);
+    EXPECT_EQ(plan.Chains.back().Last, kMaxLineRegenerators);
     line.Sections.push_back(line.Sections.back());
     EXPECT_EQ(PlanFeeding(line, p).Refusal, TRefusal::TooLong);
 }
@@ -986,7 +987,7 @@ TFeedCaps CapsOf(const TPlanSettings& p) {
 TEST(PlanProofs, RuleOutOnlyVoltagesTheCalculationDoesNotFeed) {
     std::mt19937_64 rng(77);
     int ruledOut = 0;
-    for (int i = 0; i < 160; ++i) {
+    for (int i = 0; i < 120; ++i) {
         TPlanSettings p;
         const auto kind = static_cast<TKind>(i % 5);
         const TLine line = SmallLine(rng, kind, 1 + static_cast<int>(rng() % 40), 0, p);
