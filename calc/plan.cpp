@@ -134,6 +134,11 @@ public:
         if (!backward) return {nearest ? pointSite : RegeneratorSite(regenerator - 1), at};
         return {at, nearest ? pointSite : RegeneratorSite(regenerator + 1)};
     }
+    // Its ohms, without the chokes.
+    int64_t RecordOhms(bool backward, int regenerator, bool nearest, int pointSite) const {
+        const auto [a, b] = RecordSpan(backward, regenerator, nearest, pointSite);
+        return Ohms(a, b);
+    }
 
     // A record's inputs: regenerator's power, fed over the cable between sites a <= b. One section: as
     // surveyed. None: 0 ohms typed. Several in series (a station passed): their whole ohms summed, as a
@@ -224,7 +229,7 @@ std::vector<TPointSite> PointSites(const TLineGeometry& g, const TLine& line, bo
             p.Site = at;
             p.After = a;
             p.Cost = atStations && p.Kind == TPlaceKind::Regenerator ? 1 + kNewPoint : 1;
-            p.ForwardOhms = a < n ? g.Ohms(at, g.RegeneratorSite(a + 1)) : 0;
+            p.ForwardOhms = a < n ? g.RecordOhms(false, a + 1, true, at) : 0;
             points.push_back(p);
         }
         for (size_t i = stationsFrom; i < station; ++i) {
@@ -233,8 +238,8 @@ std::vector<TPointSite> PointSites(const TLineGeometry& g, const TLine& line, bo
             p.Station = static_cast<int>(i);
             p.Site = g.StationSite(p.Station);
             p.After = a;
-            p.BackOhms = a > 0 ? g.Ohms(at, p.Site) : 0;
-            p.ForwardOhms = a < n ? g.Ohms(p.Site, g.RegeneratorSite(a + 1)) : 0;
+            p.BackOhms = a > 0 ? g.RecordOhms(true, a, true, p.Site) : 0;
+            p.ForwardOhms = a < n ? g.RecordOhms(false, a + 1, true, p.Site) : 0;
             points.push_back(p);
         }
     }
@@ -313,12 +318,8 @@ public:
           backwardFamilies_(static_cast<size_t>(n_) + 1) {
         ResetTable(*state_);
         for (int k = 1; k <= n_; ++k) {
-            const auto [fa, fb] = geometry.RecordSpan(false, k, false, 0);
-            forwardOhms_[static_cast<size_t>(k)] = geometry.Ohms(fa, fb);
-            if (k < n_) {
-                const auto [ba, bb] = geometry.RecordSpan(true, k, false, 0);
-                backwardOhms_[static_cast<size_t>(k)] = geometry.Ohms(ba, bb);
-            }
+            forwardOhms_[static_cast<size_t>(k)] = geometry.RecordOhms(false, k, false, 0);
+            if (k < n_) backwardOhms_[static_cast<size_t>(k)] = geometry.RecordOhms(true, k, false, 0);
             watts_[static_cast<size_t>(k)] = line.Sections[static_cast<size_t>(k - 1)].Reg.RL_P;
         }
         // points_ is in line order, so by After: pointsFrom_[a] .. pointsFrom_[a + 1] stand after a.

@@ -70,13 +70,13 @@ enum class TPlaceKind {
 // A feeding point of the plan: one row of the plan per point, with the chains it feeds.
 struct TFeedingPlace {
     TPlaceKind Kind = TPlaceKind::LineStart;
-    int After = 0;                  // the regenerators before it (its own one included at a site)
-    int Station = -1;               // Station: its index in TLine::Stations
-    std::string Name;               // Station: its name as the survey gives it
-    bool New = false;               // a point the stations alone could not do without
-    std::optional<double> Distance; // km from the line's start, where every length up to it is known
-    int ChainBefore = -1;           // the chain it feeds towards the line's start (index in Chains), -1: none
-    int ChainAfter = -1;            // the chain it feeds towards the line's end, -1: none
+    int After = 0;                       // the regenerators before it (its own one included at a site)
+    int Station = -1;                    // Station: its index in TLine::Stations
+    std::string Name = {};               // Station: its name as the survey gives it
+    bool New = false;                    // a point the stations alone could not do without
+    std::optional<double> Distance = {}; // km from the line's start, where every length up to it is known
+    int ChainBefore = -1; // the chain it feeds towards the line's start (index in Chains), -1: none
+    int ChainAfter = -1;  // the chain it feeds towards the line's end, -1: none
     bool operator==(const TFeedingPlace&) const = default;
 };
 
