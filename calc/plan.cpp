@@ -7,8 +7,9 @@
 //  - proofs over ranges of voltages that their first step already needs the supply voltage, or that
 //    every step that can end their calculation breaks the power or the current limit or a margin; a
 //    proof for a chain holds for every chain above it in its family (calc/plan_bounds.h);
-//  - the calculation (FeedVerdictAt) at an estimate of the lowest voltage: fed there, with every voltage
-//    below ruled out by the proofs, that is the lowest; or the calculation at t;
+//  - the calculation (FeedVerdictAt) at t: fed there, a voltage up to t feeds the chain; then at an
+//    estimate of the lowest voltage: fed there, with every voltage below ruled out by the proofs, that
+//    is the lowest;
 //  - the design search (FindFeedingVoltages: the lowest voltage the verdict alone feeds; where it gives
 //    up, or above it where a margin is set, every voltage in turn, skipping what the proofs rule out).
 // Every answer is kept, so a chain is calculated once or twice however often it is asked about.
@@ -19,9 +20,10 @@
 // lower the value are asked about, those already known fed first, then the shortest chain first (the one
 // most likely fed); the design search runs only when nothing cheaper settles a position. The least value
 // is that at the highest voltage. The lowest highest voltage is the least t that keeps it (the value only
-// grows as t falls): a greedy plan over the estimates guesses it, and exact programmes gallop out from
-// the guess until they hold it between two thresholds, then halve. The plan is walked back from the
-// line's end at that threshold.
+// grows as t falls): a greedy plan over the estimates guesses it; the exact programme runs at the guess
+// first and then at the highest voltage (where it finds most chains decided), then gallops down from
+// the guess while the guess keeps the value, or halves between the guess and the highest voltage where
+// it does not. The plan is walked back from the line's end at that threshold.
 #include "calc/plan.h"
 
 #include "calc/chain_columns.h"
