@@ -309,7 +309,7 @@ class TPlanner {
 public:
     TPlanner(const TLine& line, const TLineGeometry& geometry, const TPlanSettings& settings, bool atStations,
              TCalcProgress* progress)
-        : line_(line), settings_(settings), progress_(progress), n_(geometry.Regenerators()),
+        : settings_(settings), progress_(progress), n_(geometry.Regenerators()),
           choke_(ChokeLoopOhms(settings.Choke)), points_(PointSites(geometry, line, atStations)),
           pointsFrom_(static_cast<size_t>(n_) + 2, 0), forwardOhms_(static_cast<size_t>(n_) + 2, 0),
           backwardOhms_(static_cast<size_t>(n_) + 2, 0),
@@ -336,7 +336,6 @@ public:
 
     int Regenerators() const { return n_; }
     int64_t Top() const { return settings_.HighestVoltage; }
-    const TPlanSettings& Settings() const { return settings_; }
     const std::vector<TPointSite>& Points() const { return points_; }
     const TPointSite& PointOf(const TChain& c) const { return points_[static_cast<size_t>(c.Point)]; }
     // The points standing after regenerator a, as a range of indices.
@@ -739,7 +738,6 @@ public:
     }
 
 private:
-    const TLine& line_;
     TPlanSettings settings_;
     TCalcProgress* progress_;
     int n_;
