@@ -23,19 +23,22 @@ std::string Range(int from, int to) {
     return from == to ? Name(from) : Name(from) + "–" + Name(to);
 }
 
-// A place after "от" and after "между" (the line's ends declined; a station's name as it is).
-std::string PlaceAfterFrom(const TFeedingPlace& place) {
+// A place as a name ("начало линии", "новый пункт после R7"), or after "от" ("начала линии", "нового
+// пункта после R7"); a station's name as it is.
+std::string Place(const TFeedingPlace& place, bool afterFrom) {
     switch (place.Kind) {
     case TPlaceKind::LineStart:
-        return "начала линии";
+        return afterFrom ? "начала линии" : "начало линии";
     case TPlaceKind::LineEnd:
-        return "конца линии";
+        return afterFrom ? "конца линии" : "конец линии";
     case TPlaceKind::Station:
         return place.Name;
     case TPlaceKind::Regenerator:
         break;
     }
-    return (place.New ? "нового пункта после " : "пункта после ") + Name(place.After);
+    const char* what = place.New ? (afterFrom ? "нового пункта после " : "новый пункт после ")
+                                 : (afterFrom ? "пункта после " : "после ");
+    return what + Name(place.After);
 }
 
 // What a chain tried at the highest voltage breaks there, in figures.
@@ -62,17 +65,7 @@ std::string WhyNotFedHere(const TUnfedStretch::TTry& t, const TPlanSettings& set
 } // namespace
 
 std::string PlaceName(const TFeedingPlace& place) {
-    switch (place.Kind) {
-    case TPlaceKind::LineStart:
-        return "начало линии";
-    case TPlaceKind::LineEnd:
-        return "конец линии";
-    case TPlaceKind::Station:
-        return place.Name;
-    case TPlaceKind::Regenerator:
-        break;
-    }
-    return (place.New ? "новый пункт после " : "после ") + Name(place.After);
+    return Place(place, false);
 }
 
 std::string PlaceText(const TFeedingPlace& place) {
@@ -109,7 +102,7 @@ std::string LimitText(TChainLimit limit) {
 
 std::string ChainCaption(const TFeedingPlan& plan, int chain) {
     const TPlannedChain& c = plan.Chains.at(static_cast<size_t>(chain));
-    return Range(c.Near(), c.Far()) + ", от " + PlaceAfterFrom(plan.Points.at(static_cast<size_t>(c.Point)));
+    return Range(c.Near(), c.Far()) + ", от " + Place(plan.Points.at(static_cast<size_t>(c.Point)), true);
 }
 
 std::string NoPlanText(const TFeedingPlan& plan) {

@@ -124,19 +124,7 @@ TFeedingPlan TwoPoints() {
                     .ChainBefore = 0,
                     .ChainAfter = 1},
                    {.Kind = TPlaceKind::LineEnd, .After = 60, .ChainBefore = 2}};
-    TPlannedChain back;
-    back.Point = 0;
-    back.Direction = TFeedDirection::Backward;
-    back.First = 1;
-    back.Last = 25;
-    back.Length = 62.44;
-    back.TotalPower = 137.5;
-    back.U_RP = 1744;
-    back.Verdict.SupplyCurrent = 0.08214;
-    back.Verdict.SupplyPower = 143;
-    back.Limit = TChainLimit::SourcePower;
-    back.LowestRegenerator = 1;
-    back.LowestVoltage = 612.34;
+    TPlannedChain back = ChainOfFigures(TFeedDirection::Backward, 1, 25);
     TPlannedChain forward = back;
     forward.Direction = TFeedDirection::Forward;
     forward.First = 26;

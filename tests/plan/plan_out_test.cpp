@@ -161,18 +161,7 @@ TFeedingPlan OneChain() {
     TFeedingPlan plan;
     plan.Outcome = TFeedingPlan::TOutcome::Planned;
     plan.Points = {{.Kind = TPlaceKind::LineEnd, .After = 200, .Distance = 501.0, .ChainBefore = 0}};
-    TPlannedChain c;
-    c.Direction = TFeedDirection::Backward;
-    c.First = 176;
-    c.Last = 200;
-    c.Length = 62.44;
-    c.TotalPower = 137.5;
-    c.U_RP = 1744;
-    c.Verdict.SupplyCurrent = 0.08214;
-    c.Verdict.SupplyPower = 143;
-    c.Limit = TChainLimit::SourcePower;
-    c.LowestRegenerator = 176;
-    c.LowestVoltage = 612.34;
+    const TPlannedChain c = ChainOfFigures(TFeedDirection::Backward, 176, 200);
     plan.Chains = {c};
     return plan;
 }

@@ -2,6 +2,7 @@
 // Lines for the feeding plan's tests, benchmarks and examples: surveys of the kinds a line engineer
 // meets, and one surveyed line of 200 sections made by a fixed rule.
 #include "calc/line.h"
+#include "calc/plan.h"
 #include "calc/solver.h"
 
 #include <cstdint>
@@ -97,6 +98,25 @@ inline TLine RealisticStationLine(int n, uint64_t seed, double every) {
         next += every;
     }
     return line;
+}
+
+// A chain of a plan with figures for the words' and tables' tests: 25 regenerators' worth of 62.44 km and
+// 137.5 W, fed at 1744 V with 82.14 mA and 143 W from point 0, the source's power limiting it, its lowest
+// voltage 612.34 V at its first regenerator.
+inline TPlannedChain ChainOfFigures(TFeedDirection direction, int first, int last) {
+    TPlannedChain c;
+    c.Direction = direction;
+    c.First = first;
+    c.Last = last;
+    c.Length = 62.44;
+    c.TotalPower = 137.5;
+    c.U_RP = 1744;
+    c.Verdict.SupplyCurrent = 0.08214;
+    c.Verdict.SupplyPower = 143;
+    c.Limit = TChainLimit::SourcePower;
+    c.LowestRegenerator = first;
+    c.LowestVoltage = 612.34;
+    return c;
 }
 
 // A surveyed line of 200 sections of 1.2 mm wire, 501 km and 1,100 W of regenerators in all: lengths and
