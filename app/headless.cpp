@@ -240,7 +240,7 @@ int RunHeadless(const TCommandLine& command, const QString& program, char decima
     // A named pipe given as a file to write is waited for, as other commands wait for its reader.
     WaitForPipeReader(true);
 
-    if (!command.PlanFile.empty()) return WritePlan(command, program);
+    if (!command.PlanFile.empty() || !command.VariantsFile.empty()) return WritePlan(command, program);
 
     QString error;
     const std::optional<TChainInputs> chain =

@@ -37,7 +37,8 @@ inline constexpr int kSignalStatusBase = 128;
 // written, each with a message on standard error that starts with the program's name. A calculation
 // that runs longer than a second shows its progress on standard error. SIGINT and SIGTERM end the run
 // at once (a file being written is finished first) with kSignalStatusBase plus the signal.
-// With command.PlanFile, the plan of the line instead (app/headless_plan.cpp).
+// With command.PlanFile or VariantsFile, the plan of the line or its variants instead
+// (app/headless_plan.cpp).
 int RunHeadless(const TCommandLine& command, const QString& program, char decimalSeparator);
 
 // The pieces of a run without a window that the plan's run shares:
@@ -50,9 +51,9 @@ void RunShowingProgress(const std::function<void(TCalcProgress&)>& work, const Q
                         const QString& program);
 // a file written by write, whole before a signal ends the run;
 bool WriteWhole(const std::function<bool()>& write);
-// the plan of command.ChainFile into command.PlanFile: 0, kNoResultsStatus when the line has no plan
-// (why on standard error), or kBadArgumentsStatus for a line that cannot be read or a file that cannot
-// be written.
+// the plan of command.ChainFile into command.PlanFile (or its variants into command.VariantsFile): 0,
+// kNoResultsStatus when the line has no plan (why on standard error), or kBadArgumentsStatus for a
+// line that cannot be read or a file that cannot be written.
 int WritePlan(const TCommandLine& command, const QString& program);
 
 } // namespace dp

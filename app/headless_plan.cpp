@@ -1,5 +1,6 @@
 // The feeding plan of a line without a window (--plan): the line read from a table of sections or a
-// chain file, planned with the settings of the command line, written as the plan window writes it.
+// chain file, planned with the settings of the command line, written as the plan window writes it; or
+// its variants of equipment side by side (--variants).
 #include "app/headless.h"
 
 #include "calc/plan.h"
@@ -47,9 +48,20 @@ int WritePlan(const TCommandLine& command, const QString& program) {
     QString error;
     const std::optional<TLine> line = ReadLine(command.ChainFile, &error);
     if (!line) return HeadlessFail(program, error, kBadArgumentsStatus);
+    const std::string& target = command.PlanFile.empty() ? command.VariantsFile : command.PlanFile;
     int errorNumber = 0;
-    if (!CanReplaceFile(command.PlanFile, &errorNumber))
-        return HeadlessFail(program, WriteFailure(command.PlanFile, errorNumber), kBadArgumentsStatus);
+    if (!CanReplaceFile(target, &errorNumber))
+        return HeadlessFail(program, WriteFailure(target, errorNumber), kBadArgumentsStatus);
+
+    if (!command.VariantsFile.empty()) {
+        std::vector<TFeedingPlan> variants;
+        RunShowingProgress(
+            [&](TCalcProgress& progress) { variants = PlanVariants(*line, command.Plan, &progress); },
+            QStringLiteral("идет расчет вариантов плана питания"), program);
+        if (!WriteWhole([&] { return SaveVariantsCsv(target, variants, &errorNumber); }))
+            return HeadlessFail(program, WriteFailure(target, errorNumber), kBadArgumentsStatus);
+        return 0;
+    }
 
     TFeedingPlan plan;
     RunShowingProgress([&](TCalcProgress& progress) { plan = PlanFeeding(*line, command.Plan, &progress); },
@@ -59,16 +71,15 @@ int WritePlan(const TCommandLine& command, const QString& program) {
                             QStringLiteral("плана питания нет: ") + QString::fromStdString(NoPlanText(plan)),
                             kNoResultsStatus);
 
-    const bool pdf = ShownFileName(command.PlanFile).toLower().endsWith(QStringLiteral(".pdf"));
     const bool ok = WriteWhole([&] {
-        if (!pdf) return SavePlanCsv(command.PlanFile, plan, &errorNumber);
+        if (!command.PlanAsPdf) return SavePlanCsv(target, plan, &errorNumber);
         const TPlanReport report{.Line = *line,
                                  .Plan = plan,
                                  .LineName = QFileInfo(ShownFileName(command.ChainFile)).fileName(),
                                  .Made = QDateTime::currentDateTime()};
-        return SavePlanReportPdf(command.PlanFile, report, &errorNumber);
+        return SavePlanReportPdf(target, report, &errorNumber);
     });
-    if (!ok) return HeadlessFail(program, WriteFailure(command.PlanFile, errorNumber), kBadArgumentsStatus);
+    if (!ok) return HeadlessFail(program, WriteFailure(target, errorNumber), kBadArgumentsStatus);
     return 0;
 }
 

@@ -461,6 +461,14 @@ TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_
     return Judge(*scratch, is75W, u);
 }
 
+TFeedVerdict FeedVerdictIn(TCalcState& scratch, TChoke choke, bool is75W, int32_t u) {
+    if (scratch.NumRegs < 1 || u < 1)
+        throw std::invalid_argument("a verdict needs a regenerator and a supply voltage");
+    CheckCount(scratch);
+    scratch.LrpLoopOhms = ChokeLoopOhms(choke);
+    return Judge(scratch, is75W, u);
+}
+
 TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is75W,
                                      const TDesignLimits& limits) {
     TFeedingVoltages r;

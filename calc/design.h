@@ -145,6 +145,9 @@ struct TDesignLimits {
 // The verdict of the program's calculation at supply voltage u: the stepping loop, then the limits.
 // Throws std::invalid_argument without a regenerator or for u below 1 V.
 TFeedVerdict FeedVerdictAt(const TCalcState& s, TChoke choke, bool is75W, int32_t u);
+// The same verdict calculated in scratch itself, without a copy of the table: its computed fields, U_RP
+// and LrpLoopOhms are overwritten. For callers that calculate many chains in a table of their own.
+TFeedVerdict FeedVerdictIn(TCalcState& scratch, TChoke choke, bool is75W, int32_t u);
 
 // (a), from 1 V up to limits.Top.
 TFeedingVoltages FindFeedingVoltages(const TCalcState& s, TChoke choke, bool is75W,

@@ -3,34 +3,45 @@
 // The search asks one question of a chain: does a whole voltage up to t feed it (is its lowest feeding
 // voltage at most t)? The answers, cheapest first:
 //  - bounds that hold for every voltage (calc/plan_bounds.h): the regenerators' power against the
-//    rating, and the first step's needs from the chain's losses;
+//    rating and the power margin, and the first step's needs from the chain's losses;
 //  - proofs over ranges of voltages that their first step already needs the supply voltage, or that
-//    every step that can end their calculation breaks the power or the current limit; a proof for a
-//    chain holds for every chain with the same far end that is longer at the source end (its family);
-//  - the calculation (FeedVerdictAt) at an estimate of the lowest voltage: fed there, with every voltage
-//    below ruled out by the proofs, that is the lowest; or the calculation at t;
-//  - the design search (FindFeedingVoltages; where it gives up, every voltage in turn).
+//    every step that can end their calculation breaks the power or the current limit or a margin; a
+//    proof for a chain holds for every chain above it in its family (calc/plan_bounds.h);
+//  - the calculation (FeedVerdictAt) at t: fed there, a voltage up to t feeds the chain; then at an
+//    estimate of the lowest voltage: fed there, with every voltage below ruled out by the proofs, that
+//    is the lowest;
+//  - the design search (FindFeedingVoltages: the lowest voltage the verdict alone feeds; where it gives
+//    up, or above it where a margin is set, every voltage in turn, skipping what the proofs rule out).
 // Every answer is kept, so a chain is calculated once or twice however often it is asked about.
 //
-// On that question rest dynamic programmes over the line's positions, each for one threshold t: the
-// fewest sources (one way) or points (both ways) whose chains are all fed up to t. At each position only
-// the candidates that could lower the count are asked about, those already known fed first, then the
-// shortest chain first (the one most likely fed); the design search runs only when nothing cheaper
-// settles a position. The fewest count is that at the highest voltage. The lowest highest voltage is the
-// least t that keeps it (the count only grows as t falls): a greedy plan over the estimates guesses it,
-// and exact programmes gallop out from the guess until they hold it between two thresholds, then halve.
-// The plan is walked back from the line's end at that threshold.
+// On that question rest dynamic programmes over the line's regenerators and feeding points, each for
+// one threshold t: the least value of a way of chains all fed up to t, a value counting new points first
+// and then sources (one way) or points (both ways). At each position only the candidates that could
+// lower the value are asked about, those already known fed first, then the shortest chain first (the one
+// most likely fed); the design search runs only when nothing cheaper settles a position. The least value
+// is that at the highest voltage. The lowest highest voltage is the least t that keeps it (the value only
+// grows as t falls): a greedy plan over the estimates guesses it; the exact programme runs at the guess
+// first and then at the highest voltage (where it finds most chains decided), then gallops down from
+// the guess while the guess keeps the value, or halves between the guess and the highest voltage where
+// it does not. The plan is walked back from the line's end at that threshold.
 #include "calc/plan.h"
 
+#include "calc/chain_columns.h"
 #include "calc/plan_bounds.h"
 #include "calc/solver.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 namespace dp {
@@ -38,16 +49,231 @@ namespace dp {
 namespace {
 
 constexpr int kUnreached = std::numeric_limits<int>::max();
+// A new point weighs more than any number of points: a way's value is new points × kNewPoint + count.
+constexpr int kNewPoint = 1 << 20;
 constexpr int64_t kNoBound = std::numeric_limits<int64_t>::max();
 
+// ---- the line's geometry ------------------------------------------------------------------------------
+
+// The sites of a line in order from its start: site 0 is the line's start, sites 1..M its regenerators
+// and stations as the survey lists them, each at the far end of its section (the cable from the site
+// before it). A source stands at the line's start, at a station, at a regenerator's site or at the
+// line's last site. The records of a chain, as its calculation takes them (record 1 nearest the source),
+// are its regenerators, each with the cable it is fed over: the cable between it and the site before
+// it on the way from the source.
+//  - Forward from a point: the first regenerator after it over the cable from the point (its own
+//    section, from a station or a regenerator's site just before it), every next one over its own
+//    section.
+//  - Backward from a point: the nearest regenerator before it over the cable from it to the point (none
+//    where the point stands at its site: a point after R<k>, or the line's end after the last one; the
+//    station's section from a station just after it), the next one over the nearest's section, and so
+//    on: regenerator k - 1 over section k.
+//  - The cable between the last regenerators of two chains fed towards each other carries no current
+//    and belongs to neither.
+// A chain that passes a station where none of its sources stands takes the station's section as cable
+// like any other, in series with the section of the regenerator after it; the station draws nothing.
+// The chokes add their loop resistance once to every record, as the calculation adds it to each
+// section: a regenerator at its source's site is still fed through them.
+class TLineGeometry {
+public:
+    explicit TLineGeometry(const TLine& line) : line_(line), n_(static_cast<int>(line.Sections.size())) {
+        regSite_.assign(static_cast<size_t>(n_) + 1, 0);
+        stationSite_.assign(line.Stations.size(), 0);
+        sites_.push_back(nullptr); // the line's start
+        size_t station = 0;
+        for (int k = 0; k <= n_; ++k) {
+            if (k > 0) {
+                sites_.push_back(&line.Sections[static_cast<size_t>(k - 1)]);
+                regSite_[static_cast<size_t>(k)] = static_cast<int>(sites_.size()) - 1;
+            }
+            for (; station < line.Stations.size() && line.Stations[station].After <= k; ++station) {
+                sites_.push_back(&line.Stations[station].Section);
+                stationSite_[station] = static_cast<int>(sites_.size()) - 1;
+            }
+        }
+        // Stations standing after a count beyond the line follow its last regenerator.
+        for (; station < line.Stations.size(); ++station) {
+            sites_.push_back(&line.Stations[station].Section);
+            stationSite_[station] = static_cast<int>(sites_.size()) - 1;
+        }
+        ohms_.assign(sites_.size(), 0);
+        km_.assign(sites_.size(), 0.0);
+        unknown_.assign(sites_.size(), 0);
+        for (size_t s = 1; s < sites_.size(); ++s) {
+            ohms_[s] = ohms_[s - 1] + sites_[s]->Reg.RR;
+            km_[s] = km_[s - 1] + sites_[s]->Reg.RR_LEN;
+            unknown_[s] = unknown_[s - 1] + (sites_[s]->LengthKnown ? 0 : 1);
+        }
+    }
+
+    int Regenerators() const { return n_; }
+    int LastSite() const { return static_cast<int>(sites_.size()) - 1; }
+    // The site of regenerator k (k = 0: the line's start), and of station i.
+    int RegeneratorSite(int k) const { return regSite_[static_cast<size_t>(k)]; }
+    int StationSite(int i) const { return stationSite_[static_cast<size_t>(i)]; }
+    // The regenerators at sites up to s.
+    int RegeneratorsUpTo(int s) const {
+        return static_cast<int>(std::upper_bound(regSite_.begin() + 1, regSite_.end(), s) -
+                                regSite_.begin()) -
+               1;
+    }
+    const TLineSection& Section(int site) const { return *sites_[static_cast<size_t>(site)]; }
+
+    // The cable between sites a <= b: the sections of sites a + 1 .. b, in ohms without the chokes.
+    int64_t Ohms(int a, int b) const { return ohms_[static_cast<size_t>(b)] - ohms_[static_cast<size_t>(a)]; }
+    // Its length, where every one of those sections' lengths is known.
+    std::optional<double> Km(int a, int b) const {
+        if (unknown_[static_cast<size_t>(b)] != unknown_[static_cast<size_t>(a)]) return std::nullopt;
+        double km = 0.0;
+        for (int s = a + 1; s <= b; ++s) km += sites_[static_cast<size_t>(s)]->Reg.RR_LEN;
+        return km;
+    }
+
+    // The sites the cable of a record spans: the regenerator's and the one before it on the way from
+    // the source (the point's site pointSite for the record nearest the source).
+    std::pair<int, int> RecordSpan(bool backward, int regenerator, bool nearest, int pointSite) const {
+        const int at = RegeneratorSite(regenerator);
+        if (!backward) return {nearest ? pointSite : RegeneratorSite(regenerator - 1), at};
+        return {at, nearest ? pointSite : RegeneratorSite(regenerator + 1)};
+    }
+    // Its ohms, without the chokes.
+    int64_t RecordOhms(bool backward, int regenerator, bool nearest, int pointSite) const {
+        const auto [a, b] = RecordSpan(backward, regenerator, nearest, pointSite);
+        return Ohms(a, b);
+    }
+
+    // A record's inputs: regenerator's power, fed over the cable between sites a <= b. One section: as
+    // surveyed. None: 0 ohms typed. Several in series (a station passed): their whole ohms summed, as a
+    // length and diameter where all were surveyed so with one diameter and that length and diameter give
+    // the same ohms, else typed in ohms. Throws std::out_of_range beyond the 32-bit ohms of a record.
+    TRegInputs RecordInputs(int a, int b, int regenerator) const {
+        TRegInputs in;
+        in.RL_P = line_.Sections[static_cast<size_t>(regenerator - 1)].Reg.RL_P;
+        if (b == a + 1) {
+            in = Section(b).Reg;
+            in.RL_P = line_.Sections[static_cast<size_t>(regenerator - 1)].Reg.RL_P;
+            return in;
+        }
+        const int64_t ohms = Ohms(a, b);
+        if (ohms > std::numeric_limits<int32_t>::max() || ohms < std::numeric_limits<int32_t>::min())
+            throw std::out_of_range("a record's cable beyond the range of whole ohms");
+        in.RR = static_cast<int32_t>(ohms);
+        in.RR_ENT = true;
+        if (b == a) return in;
+        bool surveyed = true;
+        double km = 0.0;
+        const double mm = Section(b).Reg.RR_DIA;
+        for (int s = a + 1; s <= b; ++s) {
+            const TRegInputs& piece = Section(s).Reg;
+            surveyed = surveyed && !piece.RR_ENT && piece.RR_DIA == mm;
+            km += piece.RR_LEN;
+        }
+        std::string reason;
+        if (surveyed && SectionResistance(km, mm, reason) == std::optional<int32_t>(in.RR)) {
+            in.RR_ENT = false;
+            in.RR_LEN = km;
+            in.RR_DIA = mm;
+        }
+        return in;
+    }
+
+    // The first site whose section (or regenerator) is not physical: a resistance below zero, a power
+    // below zero or not a number; 0 for none.
+    int FirstUnphysicalSite() const {
+        for (int s = 1; s <= LastSite(); ++s) {
+            const TRegInputs& r = Section(s).Reg;
+            if (r.RR < 0 || !(r.RL_P >= 0.0)) return s;
+        }
+        return 0;
+    }
+
+private:
+    const TLine& line_;
+    int n_;
+    std::vector<const TLineSection*> sites_;
+    std::vector<int> regSite_;
+    std::vector<int> stationSite_;
+    std::vector<int64_t> ohms_; // from the start to each site
+    std::vector<double> km_;
+    std::vector<int> unknown_; // sections of unknown length up to each site
+};
+
+// A place a source can stand at, as the search meets it.
+struct TPointSite {
+    TPlaceKind Kind = TPlaceKind::LineStart;
+    int Site = 0;
+    int After = 0; // the regenerators before it
+    int Station = -1;
+    int Cost = 1;         // what a source there adds to a way's value: 1, and kNewPoint more for a new point
+    int64_t BackOhms = 0; // the cable to regenerator After, nearest of a chain fed backward from here
+    int64_t ForwardOhms = 0; // the cable to regenerator After + 1, first of a chain fed forward
+};
+
+// Every place of the line a source can stand at, in line order. At stations, a regenerator's site is a
+// new point. A site where a station stands with no cable between is the station's.
+std::vector<TPointSite> PointSites(const TLineGeometry& g, const TLine& line, bool atStations) {
+    const int n = g.Regenerators();
+    std::vector<TPointSite> points;
+    size_t station = 0;
+    for (int a = 0; a <= n; ++a) {
+        const int at = g.RegeneratorSite(a);
+        const size_t stationsFrom = station;
+        while (station < line.Stations.size() && (line.Stations[station].After <= a || a == n)) ++station;
+        bool stationHere = false;
+        for (size_t i = stationsFrom; i < station; ++i)
+            stationHere |= g.Ohms(at, g.StationSite(static_cast<int>(i))) == 0;
+        const bool endsAtStation = a == n && station > stationsFrom;
+        if (!stationHere) {
+            TPointSite p;
+            p.Kind = a == 0                     ? TPlaceKind::LineStart
+                     : a == n && !endsAtStation ? TPlaceKind::LineEnd
+                                                : TPlaceKind::Regenerator;
+            p.Site = at;
+            p.After = a;
+            p.Cost = atStations && p.Kind == TPlaceKind::Regenerator ? 1 + kNewPoint : 1;
+            p.ForwardOhms = a < n ? g.RecordOhms(false, a + 1, true, at) : 0;
+            points.push_back(p);
+        }
+        for (size_t i = stationsFrom; i < station; ++i) {
+            TPointSite p;
+            p.Kind = TPlaceKind::Station;
+            p.Station = static_cast<int>(i);
+            p.Site = g.StationSite(p.Station);
+            p.After = a;
+            p.BackOhms = a > 0 ? g.RecordOhms(true, a, true, p.Site) : 0;
+            p.ForwardOhms = a < n ? g.RecordOhms(false, a + 1, true, p.Site) : 0;
+            points.push_back(p);
+        }
+    }
+    return points;
+}
+
+// A chain as the search meets it: its regenerators, its direction and the point that feeds it.
 struct TChain {
     bool Backward = false;
     int First = 0; // 1-based, First <= Last
     int Last = 0;
+    int Point = 0; // index of its point
     int Count() const { return Last - First + 1; }
-    uint64_t Key() const {
-        return (uint64_t{Backward} << 62) | (static_cast<uint64_t>(First) << 31) |
-               static_cast<uint64_t>(Last);
+    int Far() const { return Backward ? First : Last; }
+};
+
+// Record k (1: nearest the source) of a chain: its regenerator's number along the line.
+int RegeneratorOfRecord(bool backward, int first, int last, int k) {
+    return backward ? last - k + 1 : first + k - 1;
+}
+
+// A chain's identity for what is known of it: its regenerators, direction and the cable of its record
+// nearest the source (points with the same cable feed the same chain).
+struct TChainKey {
+    uint64_t Packed = 0;
+    int64_t NearOhms = 0;
+    bool operator==(const TChainKey&) const = default;
+};
+struct TChainKeyHash {
+    size_t operator()(const TChainKey& k) const {
+        return static_cast<size_t>(k.Packed * 0x9E3779B97F4A7C15ull ^
+                                   static_cast<uint64_t>(k.NearOhms) * 0xC2B2AE3D27D4EB4Full);
     }
 };
 
@@ -63,32 +289,78 @@ struct TChainFacts {
     bool Tried = false;         // and the calculation at the estimate
 };
 
-// A chain as the dynamic programmes meet it: its value (sources or points before it), its bound from
-// the cheap answers.
+// A chain as the dynamic programmes meet it: its value (the way's value with it), its bound from the
+// cheap answers.
 struct TCandidate {
     int Value = 0;
     TChain Chain;
     int64_t Bound = 1;
 };
 
+// A family's proven bound (calc/plan_bounds.h): chains of at least Count regenerators, or of Count with
+// a cable of at least NearOhms at the source end, need at least Bound.
+struct TFamilyStep {
+    int Count = 0;
+    int64_t NearOhms = 0;
+    int64_t Bound = 1;
+};
+
 class TPlanner {
 public:
-    TPlanner(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress)
-        : line_(line), settings_(settings), progress_(progress), n_(static_cast<int>(line.Sections.size())),
-          ohms_(static_cast<size_t>(n_) + 1), watts_(static_cast<size_t>(n_) + 1),
-          rating_(PowerLimit(settings.Is75W)), state_(std::make_unique<TCalcState>()),
-          forwardFamilies_(static_cast<size_t>(n_) + 1), backwardFamilies_(static_cast<size_t>(n_) + 1) {
+    TPlanner(const TLine& line, const TLineGeometry& geometry, const TPlanSettings& settings, bool atStations,
+             TCalcProgress* progress)
+        : settings_(settings), progress_(progress), n_(geometry.Regenerators()),
+          choke_(ChokeLoopOhms(settings.Choke)), points_(PointSites(geometry, line, atStations)),
+          pointsFrom_(static_cast<size_t>(n_) + 2, 0), forwardOhms_(static_cast<size_t>(n_) + 2, 0),
+          backwardOhms_(static_cast<size_t>(n_) + 2, 0),
+          watts_(static_cast<size_t>(n_) + 1), caps_{PowerLimit(settings.Is75W), PowerWithMargin(settings),
+                                                     CurrentWithMargin(settings)},
+          margins_(settings.PowerMargin > 0.0 || settings.CurrentMargin > 0.0),
+          state_(std::make_unique<TCalcState>()), forwardFamilies_(static_cast<size_t>(n_) + 1),
+          backwardFamilies_(static_cast<size_t>(n_) + 1) {
         ResetTable(*state_);
-        const int32_t choke = ChokeLoopOhms(settings.Choke);
         for (int k = 1; k <= n_; ++k) {
-            const TRegInputs& r = line.Sections[static_cast<size_t>(k - 1)].Reg;
-            ohms_[static_cast<size_t>(k)] = static_cast<double>(int64_t{r.RR} + choke);
-            watts_[static_cast<size_t>(k)] = r.RL_P;
+            forwardOhms_[static_cast<size_t>(k)] = geometry.RecordOhms(false, k, false, 0);
+            if (k < n_) backwardOhms_[static_cast<size_t>(k)] = geometry.RecordOhms(true, k, false, 0);
+            watts_[static_cast<size_t>(k)] = line.Sections[static_cast<size_t>(k - 1)].Reg.RL_P;
         }
+        // points_ is in line order, so by After: pointsFrom_[a] .. pointsFrom_[a + 1] stand after a.
+        size_t p = 0;
+        for (int a = 0; a <= n_ + 1; ++a) {
+            pointsFrom_[static_cast<size_t>(a)] = static_cast<int>(p);
+            while (p < points_.size() && points_[p].After == a) ++p;
+        }
+        for (size_t i = 0; i < points_.size(); ++i)
+            if (points_[i].Cost == 1) cheapPoints_.push_back(static_cast<int>(i));
     }
 
     int Regenerators() const { return n_; }
     int64_t Top() const { return settings_.HighestVoltage; }
+    const std::vector<TPointSite>& Points() const { return points_; }
+    const TPointSite& PointOf(const TChain& c) const { return points_[static_cast<size_t>(c.Point)]; }
+    // The points standing after regenerator a, as a range of indices.
+    std::pair<int, int> PointsAfter(int a) const {
+        return {pointsFrom_[static_cast<size_t>(a)], pointsFrom_[static_cast<size_t>(a) + 1]};
+    }
+    const std::vector<int>& CheapPoints() const { return cheapPoints_; }
+
+    // ---- the records of a chain ------------------------------------------------------------------------
+
+    // The cable (without the chokes) its record k hangs on.
+    int64_t RecordCable(const TChain& c, int k) const {
+        if (k == 1) return NearOhms(c);
+        const int regenerator = RegeneratorOfRecord(c.Backward, c.First, c.Last, k);
+        return (c.Backward ? backwardOhms_ : forwardOhms_)[static_cast<size_t>(regenerator)];
+    }
+    int64_t NearOhms(const TChain& c) const {
+        const TPointSite& p = PointOf(c);
+        return c.Backward ? p.BackOhms : p.ForwardOhms;
+    }
+    TChainKey Key(const TChain& c) const {
+        return {(uint64_t{c.Backward} << 62) | (static_cast<uint64_t>(c.First) << 31) |
+                    static_cast<uint64_t>(c.Last),
+                NearOhms(c)};
+    }
 
     // ---- the cheap answers ---------------------------------------------------------------------------
 
@@ -97,7 +369,7 @@ public:
     int64_t CheapBound(double watts, double losses) const {
         return TooMuchPower(watts) ? Top() + 1 : std::min<int64_t>(FirstStepBound(losses), Top() + 1);
     }
-    bool TooMuchPower(double watts) const { return DrawsTooMuch(watts, rating_); }
+    bool TooMuchPower(double watts) const { return DrawsTooMuch(watts, caps_); }
 
     // ---- asking a chain --------------------------------------------------------------------------------
 
@@ -106,33 +378,45 @@ public:
     enum class TAnswer { Yes, No, Unknown };
     TAnswer Cheaply(const TCandidate& c, int64_t t) {
         if (c.Bound > t) return TAnswer::No;
-        int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
+        const int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
         if (proven > t) return TAnswer::No;
-        TChainFacts& f = facts_[c.Chain.Key()];
+        TChainFacts& f = facts_[Key(c.Chain)];
         f.Lowest = std::max(f.Lowest, proven);
         if (f.Highest <= t) return TAnswer::Yes;
         if (f.Lowest > t) return TAnswer::No;
-        if (!f.Tried) {
-            f.Tried = true;
-            Survey(c, f);
-            proven = std::max(c.Bound, FamilyBound(c.Chain));
-            if (f.Lowest > t) return TAnswer::No;
-            if (f.Estimate > t && Refutes(c.Chain, f, proven, t)) return TAnswer::No;
-            if (f.Estimate <= Top() && FindsLowest(c.Chain, f, proven, f.Estimate))
-                return f.Highest <= t ? TAnswer::Yes : TAnswer::No;
+        // The calculation at t: fed there, a voltage up to t feeds the chain.
+        if (f.NotFedAt != t) {
+            const TFeedVerdict v = Verdict(c.Chain, t);
+            if (FedWithMargins(v, settings_)) {
+                f.Highest = t;
+                return TAnswer::Yes;
+            }
+            f.NotFedAt = t;
+            // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
+            if (BrokeCaps(v) && Refutes(c.Chain, f, std::max(c.Bound, FamilyBound(c.Chain)), t))
+                return TAnswer::No;
         }
-        if (f.NotFedAt == t) return TAnswer::Unknown;
-        const TFeedVerdict v = Verdict(c.Chain, t);
-        if (v.Fed()) {
-            f.Highest = t;
-            return TAnswer::Yes;
-        }
-        f.NotFedAt = t;
-        // Not fed at t for its power or current: perhaps for the same reason at every voltage below.
-        if (v.Fault == TCalcFault::None && (v.Limits.PowerBroken || v.Limits.CurrentBroken) &&
-            Refutes(c.Chain, f, std::max(c.Bound, FamilyBound(c.Chain)), t))
-            return TAnswer::No;
+        // Below t: where the estimate says, if the proofs rule out every voltage below that.
+        TryEstimate(c, f);
+        if (f.Highest <= t) return TAnswer::Yes;
+        if (f.Lowest > t) return TAnswer::No;
         return TAnswer::Unknown;
+    }
+
+    // The first-step proof, the estimate of the lowest voltage, and the calculation there: once a chain.
+    void TryEstimate(const TCandidate& c, TChainFacts& f) {
+        if (f.Tried) return;
+        f.Tried = true;
+        Survey(c, f);
+        const int64_t proven = std::max(c.Bound, FamilyBound(c.Chain));
+        if (f.Lowest <= Top() && f.Estimate <= Top()) FindsLowest(c.Chain, f, proven, f.Estimate);
+    }
+
+    // Whether a verdict is not fed for the power, the current or a margin (and without a fault).
+    bool BrokeCaps(const TFeedVerdict& v) const {
+        return v.Fault == TCalcFault::None &&
+               (v.Limits.PowerBroken || v.Limits.CurrentBroken ||
+                (!v.Limits.VoltageBroken && BrokenMargin(v, settings_) != TChainLimit::StretchEnd));
     }
 
     // Whether the limits rule out every voltage from `from` (below which the chain's family proofs rule
@@ -142,7 +426,7 @@ public:
         if (f.RefuteFailedAt == t) return false;
         Load(chain);
         if (!LimitsRefute(Records(chain.Count()), static_cast<int32_t>(from), static_cast<int32_t>(t),
-                          rating_)) {
+                          caps_)) {
             f.RefuteFailedAt = t;
             return false;
         }
@@ -166,8 +450,9 @@ public:
 
     // The chain's lowest feeding voltage, or Top() + 1 when none up to Top() feeds it.
     int64_t Lowest(const TChain& chain) {
-        TChainFacts& f = facts_[chain.Key()];
+        TChainFacts& f = facts_[Key(chain)];
         f.Lowest = std::max(f.Lowest, FamilyBound(chain));
+        if (f.Lowest <= Top() && f.Lowest != f.Highest) TryEstimate(Candidate(chain), f);
         if (f.Lowest > Top() || f.Lowest == f.Highest) return std::min(f.Lowest, Top() + 1);
         Poll();
         Load(chain);
@@ -177,19 +462,14 @@ public:
         int64_t lowest = Top() + 1;
         switch (v.Outcome) {
         case TFeedingVoltages::TLowest::Found:
-            lowest = v.Lowest;
+            // The verdict alone feeds the chain from there; the margins may ask for more.
+            lowest = margins_ ? FirstFedFrom(chain, f, v.Lowest) : v.Lowest;
             break;
         case TFeedingVoltages::TLowest::None:
             break;
         case TFeedingVoltages::TLowest::Undetermined:
-            // The search gave up above CheckedUpTo: every voltage from there is calculated in turn.
-            for (int64_t u = std::max<int64_t>({int64_t{v.CheckedUpTo} + 1, f.Lowest, 1}); u <= Top(); ++u) {
-                Poll();
-                if (u == f.Highest || Fed(chain, u)) {
-                    lowest = u;
-                    break;
-                }
-            }
+            // The search gave up above CheckedUpTo: every voltage from there is decided in turn.
+            lowest = FirstFedFrom(chain, f, int64_t{v.CheckedUpTo} + 1);
             break;
         case TFeedingVoltages::TLowest::Refused:
             throw std::logic_error("feeding plan: a chain of the line was refused");
@@ -199,10 +479,42 @@ public:
         return lowest;
     }
 
+    // The first voltage from `from` up to Top() that feeds the chain (Top() + 1: none): each calculated,
+    // and the ranges after one not fed skipped as far as the limits rule them out.
+    int64_t FirstFedFrom(const TChain& chain, const TChainFacts& f, int64_t from) {
+        for (int64_t u = std::max<int64_t>({from, f.Lowest, 1}); u <= Top();) {
+            Poll();
+            if (u == f.Highest || Fed(chain, u)) return u;
+            int64_t next = u + 1;
+            for (int64_t width = 1; next <= Top(); width *= 2) {
+                const int64_t end = std::min(next + width - 1, Top());
+                if (!LimitsRefute(Records(chain.Count()), static_cast<int32_t>(next),
+                                  static_cast<int32_t>(end), caps_))
+                    break;
+                next = end + 1;
+            }
+            u = next;
+        }
+        return Top() + 1;
+    }
+
     bool FedUpTo(const TCandidate& c, int64_t t) {
         const TAnswer a = Cheaply(c, t);
         if (a != TAnswer::Unknown) return a == TAnswer::Yes;
         return Lowest(c.Chain) <= t;
+    }
+    bool FedUpTo(const TChain& chain, int64_t t) { return FedUpTo(Candidate(chain), t); }
+
+    // The chain as a candidate of no value, with its cheap bound.
+    TCandidate Candidate(const TChain& chain) const {
+        double watts = 0.0;
+        double losses = 0.0;
+        for (int k = chain.Count(); k >= 1; --k) { // from the far end: each cable by the power beyond it
+            watts +=
+                watts_[static_cast<size_t>(RegeneratorOfRecord(chain.Backward, chain.First, chain.Last, k))];
+            losses += static_cast<double>(RecordCable(chain, k) + choke_) * watts;
+        }
+        return {0, chain, CheapBound(watts, losses)};
     }
 
     // The least value among free (a way on that needs no chain) and the candidates whose chain a voltage
@@ -219,7 +531,7 @@ public:
             pending.clear();
             for (size_t i = from; i < to; ++i) {
                 if (candidates[i].Bound > t) continue;
-                const auto known = facts_.find(candidates[i].Chain.Key());
+                const auto known = facts_.find(Key(candidates[i].Chain));
                 if (known != facts_.end() && known->second.Highest <= t) return candidates[i].Value;
             }
             for (size_t i = from; i < to; ++i) {
@@ -236,37 +548,56 @@ public:
 
     // Where the chain's lowest voltage probably lies (see EstimatedLowest), after its first-step proof.
     int64_t Estimate(const TChain& chain) {
-        TChainFacts& f = facts_[chain.Key()];
+        TChainFacts& f = facts_[Key(chain)];
         if (f.Lowest == f.Highest) return f.Lowest;
-        if (!f.Surveyed) {
-            double watts = 0.0;
-            double losses = 0.0;
-            for (int k = chain.Count(); k >= 1; --k) { // from the far end: each section by the power beyond
-                const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
-                watts += watts_[static_cast<size_t>(regenerator)];
-                losses += ohms_[static_cast<size_t>(regenerator)] * watts;
-            }
-            Survey({0, chain, CheapBound(watts, losses)}, f);
-        }
+        if (!f.Surveyed) Survey(Candidate(chain), f);
         return f.Estimate;
     }
 
-    // The most regenerators, up to most, of a chain from regenerator `from` onwards (fed from its far
-    // end when backward, from its start when forward) that the estimates call fed up to t, halving over
-    // the counts as if a longer chain always needed more. A guess.
-    int LongestEstimated(bool backward, int from, int most, int64_t t) {
-        const auto fed = [&](int count) {
-            const TChain chain =
-                backward ? TChain{true, from, from + count - 1} : TChain{false, from, from + count - 1};
-            return Estimate(chain) <= t;
-        };
+    // The most regenerators, up to MaxRegs, of a chain fed forward from point that the estimates call fed
+    // up to t, halving over the counts as if a longer chain always needed more. A guess.
+    int LongestEstimated(int point, int64_t t) {
+        const int from = points_[static_cast<size_t>(point)].After + 1;
+        const auto fed = [&](int count) { return Estimate({false, from, from + count - 1, point}) <= t; };
         int lo = 0;
-        int hi = std::min({most, MaxRegs, n_ - from + 1}) + 1; // fed(lo) holds, fed(hi) does not
+        int hi = std::min(MaxRegs, n_ - from + 1) + 1; // fed(lo) holds, fed(hi) does not
         while (hi - lo > 1) {
             const int mid = lo + (hi - lo) / 2;
             (fed(mid) ? lo : hi) = mid;
         }
         return lo;
+    }
+
+    // The furthest point, of those in the list given (by index, in line order), standing after one of
+    // regenerators covered .. covered + MaxRegs whose backward chain back to covered + 1 the estimates call
+    // fed up to t (or empty: a point after covered), as if a point further on always needed more; -1
+    // for none. A guess.
+    int FurthestBackEstimated(const std::vector<int>& list, int covered, int64_t t) {
+        const auto after = [&](int i) {
+            return points_[static_cast<size_t>(list[static_cast<size_t>(i)])].After;
+        };
+        const auto fed = [&](int i) {
+            const int point = list[static_cast<size_t>(i)];
+            const int a = after(i);
+            return a == covered || Estimate({true, covered + 1, a, point}) <= t;
+        };
+        int lo = static_cast<int>(
+            std::lower_bound(list.begin(), list.end(), covered,
+                             [&](int p, int c) { return points_[static_cast<size_t>(p)].After < c; }) -
+            list.begin());
+        int hi = static_cast<int>(
+            std::upper_bound(list.begin(), list.end(), covered + MaxRegs,
+                             [&](int c, int p) { return c < points_[static_cast<size_t>(p)].After; }) -
+            list.begin());
+        if (lo >= hi || !fed(lo)) return -1;
+        // fed(lo) holds; find the last that holds
+        int good = lo;
+        int bad = hi;
+        while (bad - good > 1) {
+            const int mid = good + (bad - good) / 2;
+            (fed(mid) ? good : bad) = mid;
+        }
+        return list[static_cast<size_t>(good)];
     }
 
     void Survey(const TCandidate& c, TChainFacts& f) {
@@ -277,7 +608,7 @@ public:
         const TChainRecords records = Records(c.Chain.Count());
         f.Lowest = std::max({f.Lowest, c.Bound, FamilyBound(c.Chain)});
         Prove(c.Chain, f, FirstStepOpen(records, f.Lowest, Top()));
-        f.Estimate = f.Lowest > Top() ? Top() + 1 : EstimatedLowest(records, f.Lowest, Top(), rating_);
+        f.Estimate = f.Lowest > Top() ? Top() + 1 : EstimatedLowest(records, f.Lowest, Top(), caps_);
     }
 
     // ---- calculations ---------------------------------------------------------------------------------
@@ -286,13 +617,13 @@ public:
     void Load(const TChain& chain) {
         const int count = chain.Count();
         for (int k = 1; k <= count; ++k) {
-            const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
-            const TRegInputs& in = line_.Sections[static_cast<size_t>(regenerator - 1)].Reg;
+            const int regenerator = RegeneratorOfRecord(chain.Backward, chain.First, chain.Last, k);
+            const int64_t cable = RecordCable(chain, k);
             TRegenerator& r = state_->Regs[static_cast<size_t>(k)];
-            r.RR = in.RR;
-            r.RL_P = in.RL_P;
-            recordOhms_[static_cast<size_t>(k - 1)] = ohms_[static_cast<size_t>(regenerator)];
-            recordWatts_[static_cast<size_t>(k - 1)] = watts_[static_cast<size_t>(regenerator)];
+            r.RR = static_cast<int32_t>(cable);
+            r.RL_P = watts_[static_cast<size_t>(regenerator)];
+            recordOhms_[static_cast<size_t>(k - 1)] = static_cast<double>(cable + choke_);
+            recordWatts_[static_cast<size_t>(k - 1)] = r.RL_P;
         }
         state_->NumRegs = static_cast<uint8_t>(count);
     }
@@ -303,88 +634,94 @@ public:
 
     TFeedVerdict Verdict(const TChain& chain, int64_t u) {
         Load(chain);
-        return FeedVerdictAt(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
+        return FeedVerdictIn(*state_, settings_.Choke, settings_.Is75W, static_cast<int32_t>(u));
     }
-    bool Fed(const TChain& chain, int64_t u) { return Verdict(chain, u).Fed(); }
+    bool Fed(const TChain& chain, int64_t u) { return FedWithMargins(Verdict(chain, u), settings_); }
 
     // The voltage of every regenerator of the chain at u, in line order.
     std::vector<double> Voltages(const TChain& chain, int32_t u) {
         Load(chain);
         state_->U_RP = u;
-        state_->LrpLoopOhms = ChokeLoopOhms(settings_.Choke);
+        state_->LrpLoopOhms = choke_;
         RunSteps(*state_);
         std::vector<double> voltages(static_cast<size_t>(chain.Count()));
         for (int k = 1; k <= chain.Count(); ++k) {
-            const int regenerator = chain.Backward ? chain.Last - k + 1 : chain.First + k - 1;
+            const int regenerator = RegeneratorOfRecord(chain.Backward, chain.First, chain.Last, k);
             voltages[static_cast<size_t>(regenerator - chain.First)] =
                 state_->Regs[static_cast<size_t>(k)].RL_U;
         }
         return voltages;
     }
 
-    // ---- proofs shared along chains with one far end ---------------------------------------------------
+    // ---- proofs shared along a family (calc/plan_bounds.h) ----------------------------------------------
 
-    // Chains with the same far end (forward: the last regenerator; backward: the first) and direction
-    // form a family: a longer one adds records at the source end, and its step at any x computes the
-    // same values for the shorter one's records and at least the same needed voltage, current and power.
-    // What the first-step and the limits proofs rule out for one chain they rule out for every longer
-    // one. Each family keeps its proven bounds as (count, bound) steps.
-    std::vector<std::pair<int, int64_t>>& Family(const TChain& chain) {
+    std::vector<TFamilyStep>& Family(const TChain& chain) {
         auto& families = chain.Backward ? backwardFamilies_ : forwardFamilies_;
-        return families[static_cast<size_t>(chain.Backward ? chain.First : chain.Last)];
+        return families[static_cast<size_t>(chain.Far())];
     }
     int64_t FamilyBound(const TChain& chain) {
+        const int64_t near = NearOhms(chain);
         int64_t bound = 1;
-        for (const auto& [count, proven] : Family(chain))
-            if (count <= chain.Count()) bound = std::max(bound, proven);
+        for (const TFamilyStep& s : Family(chain))
+            if (s.Count < chain.Count() || (s.Count == chain.Count() && s.NearOhms <= near))
+                bound = std::max(bound, s.Bound);
         return bound;
     }
-    // Every voltage below bound is ruled out by proofs that hold for the family.
+    // Every voltage below bound is ruled out by proofs that hold for the family above the chain.
     void Prove(const TChain& chain, TChainFacts& f, int64_t bound) {
         f.Lowest = std::max(f.Lowest, bound);
         auto& steps = Family(chain);
-        for (auto& [count, proven] : steps)
-            if (count == chain.Count()) {
-                proven = std::max(proven, bound);
+        const int64_t near = NearOhms(chain);
+        for (TFamilyStep& s : steps)
+            if (s.Count == chain.Count() && s.NearOhms == near) {
+                s.Bound = std::max(s.Bound, bound);
                 return;
             }
-        steps.emplace_back(chain.Count(), bound);
+        steps.push_back({chain.Count(), near, bound});
     }
 
     // ---- the chains a position can end ----------------------------------------------------------------
 
-    // Forward chains ending at regenerator last and starting after each point from, from last - 1 down
-    // to last - MaxRegs: value(from) gives the way's value before the chain (kUnreached: none).
+    // Forward chains ending at regenerator last, from each point after last - 1 down to last - MaxRegs:
+    // value(point) gives the way's value with a source there before the chain (kUnreached: none).
     template <class TValue>
     void ForwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
         out.clear();
         double watts = 0.0;
-        double losses = 0.0;
+        double beyond = 0.0; // the losses of the records after the first
         for (int first = last; first >= 1 && last - first < MaxRegs; --first) {
             watts += watts_[static_cast<size_t>(first)];
-            losses += ohms_[static_cast<size_t>(first)] * watts;
             if (TooMuchPower(watts)) break; // and every longer chain
-            const int v = value(first - 1);
-            if (v == kUnreached) continue;
-            out.push_back({v, {false, first, last}, CheapBound(watts, losses)});
+            const auto [from, to] = PointsAfter(first - 1);
+            for (int p = from; p < to; ++p) {
+                const int v = value(p);
+                if (v == kUnreached) continue;
+                const double near = static_cast<double>(points_[static_cast<size_t>(p)].ForwardOhms + choke_);
+                out.push_back({v, {false, first, last, p}, CheapBound(watts, beyond + near * watts)});
+            }
+            beyond += static_cast<double>(forwardOhms_[static_cast<size_t>(first)] + choke_) * watts;
         }
     }
 
-    // Backward chains fed from point last and reaching back to regenerator first, first from last down.
+    // Backward chains fed from point, reaching back to each regenerator from the nearest one down:
+    // value(before) gives the way's value with the chain after regenerator `before` (kUnreached: none).
     template <class TValue>
-    void BackwardChains(int last, const TValue& value, std::vector<TCandidate>& out) const {
+    void BackwardChains(int point, const TValue& value, std::vector<TCandidate>& out) const {
         out.clear();
+        const TPointSite& p = points_[static_cast<size_t>(point)];
+        const int last = p.After;
         double watts = 0.0;
         double losses = 0.0;
         double ohms = 0.0; // from the point to the regenerator
         for (int first = last; first >= 1 && last - first < MaxRegs; --first) {
+            ohms += static_cast<double>(
+                (first == last ? p.BackOhms : backwardOhms_[static_cast<size_t>(first)]) + choke_);
             watts += watts_[static_cast<size_t>(first)];
-            ohms += ohms_[static_cast<size_t>(first)];
             losses += watts_[static_cast<size_t>(first)] * ohms;
             if (TooMuchPower(watts)) break;
             const int v = value(first - 1);
             if (v == kUnreached) continue;
-            out.push_back({v, {true, first, last}, CheapBound(watts, losses)});
+            out.push_back({v, {true, first, last, point}, CheapBound(watts, losses)});
         }
     }
 
@@ -401,35 +738,47 @@ public:
     }
 
 private:
-    const TLine& line_;
     TPlanSettings settings_;
     TCalcProgress* progress_;
     int n_;
-    std::vector<double> ohms_;  // section resistance with the chokes, by regenerator
-    std::vector<double> watts_; // power, by regenerator
-    int64_t rating_;
+    int32_t choke_;
+    std::vector<TPointSite> points_;
+    std::vector<int> pointsFrom_;
+    std::vector<int> cheapPoints_;
+    std::vector<int64_t> forwardOhms_;  // by regenerator: its cable within a chain fed forward
+    std::vector<int64_t> backwardOhms_; // by regenerator: its cable within a chain fed backward
+    std::vector<double> watts_;         // power, by regenerator
+    TFeedCaps caps_;
+    bool margins_;
     std::unique_ptr<TCalcState> state_;
-    std::unordered_map<uint64_t, TChainFacts> facts_;
+    std::unordered_map<TChainKey, TChainFacts, TChainKeyHash> facts_;
     std::array<double, MaxRegs> recordOhms_{};
     std::array<double, MaxRegs> recordWatts_{};
-    std::vector<std::vector<std::pair<int, int64_t>>> forwardFamilies_;
-    std::vector<std::vector<std::pair<int, int64_t>>> backwardFamilies_;
+    std::vector<std::vector<TFamilyStep>> forwardFamilies_;
+    std::vector<std::vector<TFamilyStep>> backwardFamilies_;
 };
 
 // ---- the dynamic programmes --------------------------------------------------------------------------
 
-// One way: Count[j] is the fewest sources whose chains, all fed up to the threshold, hold regenerators
-// 1..j exactly (kUnreached: none).
+int Plus(int v, int add) {
+    return v == kUnreached ? kUnreached : v + add;
+}
+
+// One way: Count[j] is the least value of sources whose chains, all fed up to the threshold, hold
+// regenerators 1..j exactly (kUnreached: none).
 struct TOneWayCounts {
     std::vector<int> Count;
 };
 
-// Both ways: a point's back chain ends at it, its forward chain after it.
-//  Point[p]: the fewest points, the last at p, that hold 1..p (its forward chain still open);
-//  Ended[q]: the fewest points that hold 1..q, the last point's forward chain ending at q (q > point);
-//  Closed[q] = min(Ended[q], Point[q]): 1..q held and nothing open; Closed[0] = 0 (the start).
+// Both ways: a point's back chain ends at regenerator After, its forward chain after it.
+//  Point[p]: the least value with point p last, holding 1..After(p) (its forward chain still open);
+//  Ended[q]: the least value holding 1..q, the last point's forward chain ending at q (q > After);
+//  Closed[q] = the least of Ended[q] and Point of every point after q: 1..q held and nothing open;
+//  Before[p]: that least among Ended[After(p)] and the points after the same regenerator before p (the
+//  way on to p with its back chain empty). Ended[0] = Closed[0] = 0 (the start).
 struct TBothWaysCounts {
     std::vector<int> Point;
+    std::vector<int> Before;
     std::vector<int> Ended;
     std::vector<int> Closed;
 };
@@ -463,7 +812,8 @@ private:
         return p_.LeastFed(candidates, free, t);
     }
 
-    static int Plus(int v, int add) { return v == kUnreached ? kUnreached : v + add; }
+    int Cost(int point) const { return p_.Points()[static_cast<size_t>(point)].Cost; }
+    int After(int point) const { return p_.Points()[static_cast<size_t>(point)].After; }
 
     template <class TTick> void RunOneWay(int32_t t, TOneWayCounts& w, const TTick& tick) {
         w.Count.assign(static_cast<size_t>(n_) + 1, kUnreached);
@@ -471,31 +821,44 @@ private:
         for (int j = 1; j <= n_; ++j) {
             tick(j);
             p_.ForwardChains(
-                j, [&](int before) { return w.Count[static_cast<size_t>(before)]; }, candidates_);
-            w.Count[static_cast<size_t>(j)] = Plus(Least(candidates_, kUnreached, t), 1);
+                j, [&](int point) { return Plus(w.Count[static_cast<size_t>(After(point))], Cost(point)); },
+                candidates_);
+            w.Count[static_cast<size_t>(j)] = Least(candidates_, kUnreached, t);
         }
     }
 
     template <class TTick> void RunBothWays(int32_t t, TBothWaysCounts& w, const TTick& tick) {
         const auto size = static_cast<size_t>(n_) + 1;
-        w.Point.assign(size, kUnreached);
+        w.Point.assign(p_.Points().size(), kUnreached);
+        w.Before.assign(p_.Points().size(), kUnreached);
         w.Ended.assign(size, kUnreached);
         w.Closed.assign(size, kUnreached);
-        for (int p = 0; p <= n_; ++p) {
-            tick(p);
-            const auto at = static_cast<size_t>(p);
-            if (p > 0) {
+        w.Ended[0] = 0;
+        for (int j = 0; j <= n_; ++j) {
+            tick(j);
+            const auto at = static_cast<size_t>(j);
+            if (j > 0) {
                 p_.ForwardChains(
-                    p, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates_);
+                    j, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates_);
                 w.Ended[at] = Least(candidates_, kUnreached, t);
             }
-            // A new point at p: its back chain empty (the start, or a forward chain ending at p), or
-            // reaching back to a regenerator after a closed position.
-            const int free = p == 0 ? 0 : w.Ended[at];
-            p_.BackwardChains(
-                p, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates_);
-            w.Point[at] = Plus(Least(candidates_, free, t), 1);
-            w.Closed[at] = p == 0 ? 0 : std::min(w.Ended[at], w.Point[at]);
+            int closed = w.Ended[at];
+            const auto [from, to] = p_.PointsAfter(j);
+            for (int point = from; point < to; ++point) {
+                // A point here: its back chain empty, or reaching back to a regenerator after a closed one.
+                w.Before[static_cast<size_t>(point)] = closed;
+                const int cost = Cost(point);
+                int value = Plus(closed, cost);
+                if (j > 0) {
+                    p_.BackwardChains(
+                        point, [&](int before) { return Plus(w.Closed[static_cast<size_t>(before)], cost); },
+                        candidates_);
+                    value = Least(candidates_, value, t);
+                }
+                w.Point[static_cast<size_t>(point)] = value;
+                closed = std::min(closed, value);
+            }
+            w.Closed[at] = closed;
         }
     }
 
@@ -513,13 +876,16 @@ std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32
     const int n = p.Regenerators();
     std::vector<TCandidate> candidates;
     const auto fed = [&](const TCandidate& cand) { return p.FedUpTo(cand, t); };
+    const auto cost = [&](int point) { return p.Points()[static_cast<size_t>(point)].Cost; };
+    const auto after = [&](int point) { return p.Points()[static_cast<size_t>(point)].After; };
     if (!bothWays) {
         const auto& count = c.OneWay.Count;
         int last = n;
         while (last > 0) {
-            const int want = count[static_cast<size_t>(last)] - 1;
+            const int want = count[static_cast<size_t>(last)];
             p.ForwardChains(
-                last, [&](int before) { return count[static_cast<size_t>(before)]; }, candidates);
+                last, [&](int point) { return Plus(count[static_cast<size_t>(after(point))], cost(point)); },
+                candidates);
             // candidates run from the shortest chain to the longest: take the longest that fits
             const auto it = std::find_if(candidates.rbegin(), candidates.rend(), [&](const TCandidate& cand) {
                 return cand.Value == want && fed(cand);
@@ -529,128 +895,185 @@ std::vector<TChain> WalkBack(TPlanner& p, bool bothWays, const TCounts& c, int32
             chains.push_back(it->Chain);
             last = it->Chain.First - 1;
         }
-    } else {
-        const TBothWaysCounts& w = c.BothWays;
-        // Closed (or, after an empty back chain, Ended) position q with value v: the last point's forward
-        // chain ends at q.
-        int q = n;
-        int v = w.Closed[static_cast<size_t>(n)];
-        bool mustEnd = false; // an empty back chain: the forward chain before it cannot be empty too
-        for (;;) {
-            // The forward chain ending at q, the longest first, else an empty one (the point at q).
+        std::reverse(chains.begin(), chains.end());
+        return chains;
+    }
+    const TBothWaysCounts& w = c.BothWays;
+    // Regenerators 1..q held with nothing open at value v, among the points after q before `limit`.
+    int q = n;
+    int v = w.Closed[static_cast<size_t>(n)];
+    int limit = p.PointsAfter(n).second;
+    while (q > 0 || v > 0) {
+        // The last point's forward chain ending at q, the longest first; else a point after q, its forward
+        // chain empty.
+        int point = -1;
+        if (q > 0 && w.Ended[static_cast<size_t>(q)] == v) {
             p.ForwardChains(
-                q, [&](int point) { return w.Point[static_cast<size_t>(point)]; }, candidates);
-            int point = -1;
+                q, [&](int pt) { return w.Point[static_cast<size_t>(pt)]; }, candidates);
             const auto it = std::find_if(candidates.rbegin(), candidates.rend(), [&](const TCandidate& cand) {
                 return cand.Value == v && fed(cand);
             });
-            if (it != candidates.rend()) {
-                chains.push_back(it->Chain);
-                point = it->Chain.First - 1;
-            } else if (!mustEnd && w.Point[static_cast<size_t>(q)] == v) {
-                point = q;
-            } else {
+            if (it == candidates.rend())
                 throw std::logic_error("feeding plan: no forward chain where the count said one");
-            }
-            // The point's back chain, the longest first, else an empty one.
-            const int want = v - 1;
-            if (point == 0) {
-                if (want != 0) throw std::logic_error("feeding plan: the start reached too early");
-                break;
-            }
+            chains.push_back(it->Chain);
+            point = it->Chain.Point;
+        } else {
+            for (int pt = limit - 1; pt >= p.PointsAfter(q).first; --pt)
+                if (w.Point[static_cast<size_t>(pt)] == v) {
+                    point = pt;
+                    break;
+                }
+            if (point < 0) throw std::logic_error("feeding plan: no point where the count said one");
+        }
+        // The point's back chain, the longest first, else an empty one.
+        const int want = v - cost(point);
+        const int a = after(point);
+        if (a > 0) {
             p.BackwardChains(
-                point, [&](int before) { return w.Closed[static_cast<size_t>(before)]; }, candidates);
+                point, [&](int before) { return Plus(w.Closed[static_cast<size_t>(before)], cost(point)); },
+                candidates);
             const auto back =
                 std::find_if(candidates.rbegin(), candidates.rend(),
-                             [&](const TCandidate& cand) { return cand.Value == want && fed(cand); });
+                             [&](const TCandidate& cand) { return cand.Value == v && fed(cand); });
             if (back != candidates.rend()) {
                 chains.push_back(back->Chain);
                 q = back->Chain.First - 1;
-                if (q == 0) break; // Closed[0] = 0 is the start
                 v = want;
-                mustEnd = false;
-            } else if (w.Ended[static_cast<size_t>(point)] == want) {
-                q = point;
-                v = want;
-                mustEnd = true;
-            } else {
-                throw std::logic_error("feeding plan: no back chain where the count said one");
+                limit = p.PointsAfter(q).second;
+                continue;
             }
         }
+        if (w.Before[static_cast<size_t>(point)] != want)
+            throw std::logic_error("feeding plan: no back chain where the count said one");
+        q = a;
+        v = want;
+        limit = point;
     }
     std::reverse(chains.begin(), chains.end());
     return chains;
 }
 
-int FirstNotPhysical(const TLine& line, TChoke choke) {
-    const int32_t ohms = ChokeLoopOhms(choke);
-    for (size_t k = 0; k < line.Sections.size(); ++k) {
-        const TRegInputs& r = line.Sections[k].Reg;
-        if (int64_t{r.RR} + ohms < 0 || !(r.RL_P >= 0.0)) return static_cast<int>(k) + 1;
-    }
-    return 0;
+// The regenerator after the furthest position a way of chains of value below `below` reaches from the
+// start.
+int FirstUnreached(bool bothWays, const TCounts& c, int below) {
+    const auto& held = bothWays ? c.BothWays.Closed : c.OneWay.Count;
+    int reached = 0;
+    for (size_t j = 0; j < held.size(); ++j)
+        if (held[j] < below) reached = static_cast<int>(j);
+    return reached + 1;
 }
 
-// The regenerator after the furthest position a way of chains reaches from the start.
-int FirstUnreached(bool bothWays, const TCounts& c) {
-    if (!bothWays) {
-        const auto& count = c.OneWay.Count;
-        int reached = 0;
-        for (size_t j = 0; j < count.size(); ++j)
-            if (count[j] != kUnreached) reached = static_cast<int>(j);
-        return reached + 1;
-    }
-    int reached = 0;
-    for (size_t q = 0; q < c.BothWays.Closed.size(); ++q)
-        if (c.BothWays.Closed[q] != kUnreached || c.BothWays.Point[q] != kUnreached)
-            reached = static_cast<int>(q);
-    return reached + 1;
+TFeedingPlan Refused(TFeedingPlan plan, TFeedingPlan::TRefusal refusal) {
+    plan.Outcome = TFeedingPlan::TOutcome::Refused;
+    plan.Refusal = refusal;
+    return plan;
+}
+
+bool MarginValid(double percent) {
+    return percent >= 0.0 && percent < 100.0;
 }
 
 } // namespace
 
-TChainInputs ChainInputsOf(const TLine& line, const TPlanSettings& settings, TFeedDirection direction,
-                           int first, int last, int32_t u) {
-    if (first < 1 || last < first || last > static_cast<int>(line.Sections.size()) || last - first >= MaxRegs)
+bool PlansAtStations(const TLine& line, const TPlanSettings& settings) {
+    return settings.AtStations && !line.Stations.empty();
+}
+
+double PowerWithMargin(const TPlanSettings& settings) {
+    return settings.PowerMargin > 0.0
+               ? static_cast<double>(PowerLimit(settings.Is75W)) * (1.0 - settings.PowerMargin / 100.0)
+               : std::numeric_limits<double>::infinity();
+}
+
+double CurrentWithMargin(const TPlanSettings& settings) {
+    return settings.CurrentMargin > 0.0 ? kCurrentLimit_mA * (1.0 - settings.CurrentMargin / 100.0)
+                                        : static_cast<double>(kCurrentLimit_mA);
+}
+
+TChainLimit BrokenMargin(const TFeedVerdict& verdict, const TPlanSettings& settings) {
+    if (settings.PowerMargin > 0.0 && !(verdict.SupplyCurrent * verdict.U_Calc <= PowerWithMargin(settings)))
+        return TChainLimit::PowerMargin;
+    if (settings.CurrentMargin > 0.0 && !(verdict.SupplyCurrent * 1000.0 <= CurrentWithMargin(settings)))
+        return TChainLimit::CurrentMargin;
+    return TChainLimit::StretchEnd;
+}
+
+TChainLimit BrokenLimit(const TFeedVerdict& v, const TPlanSettings& settings) {
+    if (v.Fault != TCalcFault::None || v.Limits.VoltageBroken) return TChainLimit::NeededVoltage;
+    if (v.Limits.PowerBroken) return TChainLimit::SourcePower;
+    if (v.Limits.CurrentBroken) return TChainLimit::SourceCurrent;
+    return BrokenMargin(v, settings);
+}
+
+bool FedWithMargins(const TFeedVerdict& verdict, const TPlanSettings& settings) {
+    return verdict.Fed() && BrokenMargin(verdict, settings) == TChainLimit::StretchEnd;
+}
+
+TOpenedChain OpenedChainOf(const TLine& line, const TFeedingPlan& plan, int chain) {
+    if (chain < 0 || chain >= static_cast<int>(plan.Chains.size()))
+        throw std::out_of_range("no such chain in the plan");
+    const TPlannedChain& c = plan.Chains[static_cast<size_t>(chain)];
+    const TLineGeometry g(line);
+    if (c.First < 1 || c.Last < c.First || c.Last > g.Regenerators() || c.Count() > MaxRegs || c.Point < 0 ||
+        c.Point >= static_cast<int>(plan.Points.size()))
         throw std::out_of_range("no such chain in the line");
-    TChainInputs in;
-    in.U_RP = u;
-    in.Is75W = settings.Is75W;
-    in.Choke = settings.Choke;
-    for (int k = 0; k <= last - first; ++k) {
-        const int regenerator = direction == TFeedDirection::Backward ? last - k : first + k;
-        in.Regs.push_back(line.Sections[static_cast<size_t>(regenerator - 1)].Reg);
+    const TFeedingPlace& place = plan.Points[static_cast<size_t>(c.Point)];
+    const int site = place.Kind == TPlaceKind::LineStart ? 0
+                     : place.Kind == TPlaceKind::Station ? g.StationSite(place.Station)
+                                                         : g.RegeneratorSite(place.After);
+    const bool backward = c.Direction == TFeedDirection::Backward;
+    TOpenedChain opened;
+    opened.Inputs.U_RP = c.U_RP;
+    opened.Inputs.Is75W = plan.Settings.Is75W;
+    opened.Inputs.Choke = plan.Settings.Choke;
+    for (int k = 1; k <= c.Count(); ++k) {
+        const int regenerator = RegeneratorOfRecord(backward, c.First, c.Last, k);
+        const auto [a, b] = g.RecordSpan(backward, regenerator, k == 1, site);
+        opened.Inputs.Regs.push_back(g.RecordInputs(a, b, regenerator));
+        opened.LineNumbers.push_back(regenerator);
     }
-    return in;
+    return opened;
 }
 
 TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalcProgress* progress) {
+    using TRefusal = TFeedingPlan::TRefusal;
     TFeedingPlan plan;
     plan.Settings = settings;
     const int n = static_cast<int>(line.Sections.size());
-    if (n == 0) {
-        plan.Refusal = TFeedingPlan::TRefusal::NoRegenerators;
-        return plan;
+    if (n == 0) return Refused(plan, TRefusal::NoRegenerators);
+    if (n > kMaxLineRegenerators) return Refused(plan, TRefusal::TooLong);
+    const TLineGeometry geometry(line);
+    if (const int site = geometry.FirstUnphysicalSite(); site != 0) {
+        plan.Regenerator = std::min(geometry.RegeneratorsUpTo(site), n);
+        if (geometry.RegeneratorSite(plan.Regenerator) != site) {
+            for (size_t i = 0; i < line.Stations.size(); ++i)
+                if (geometry.StationSite(static_cast<int>(i)) == site) plan.Station = static_cast<int>(i);
+            plan.StationName = line.Stations[static_cast<size_t>(plan.Station)].Name;
+            plan.Regenerator = 0;
+        }
+        return Refused(plan, TRefusal::NotPhysical);
     }
-    if (n > kMaxLineRegenerators) {
-        plan.Refusal = TFeedingPlan::TRefusal::TooLong;
-        return plan;
+    // Every record's cable, chokes added, within the 32-bit ohms of a record: the longest cable of a
+    // record spans the sections between two regenerators (or from a regenerator to the line's end).
+    for (int k = 1; k <= n + 1; ++k) {
+        const int a = geometry.RegeneratorSite(k - 1);
+        const int b = k <= n ? geometry.RegeneratorSite(k) : geometry.LastSite();
+        if (geometry.Ohms(a, b) + ChokeLoopOhms(settings.Choke) > std::numeric_limits<int32_t>::max()) {
+            plan.Regenerator = std::min(k, n);
+            return Refused(plan, TRefusal::NotPhysical);
+        }
     }
-    if ((plan.Regenerator = FirstNotPhysical(line, settings.Choke)) != 0) {
-        plan.Refusal = TFeedingPlan::TRefusal::NotPhysical;
-        return plan;
-    }
-    if (settings.HighestVoltage < 1) {
-        plan.Refusal = TFeedingPlan::TRefusal::NoSupply;
-        return plan;
-    }
+    if (!MarginValid(settings.PowerMargin) || !MarginValid(settings.CurrentMargin))
+        return Refused(plan, TRefusal::BadMargin);
+    if (settings.HighestVoltage < 1) return Refused(plan, TRefusal::NoSupply);
 
-    TPlanner planner(line, settings, progress);
+    plan.AtStations = PlansAtStations(line, settings);
+    TPlanner planner(line, geometry, settings, plan.AtStations, progress);
     const int32_t top = settings.HighestVoltage;
     const bool both = settings.BothWays;
 
-    // Work: one unit per position of every exact programme, one per regenerator of the plan's chains.
-    // Programmes: the fewest at the highest voltage, then at most one per halving of the voltages left.
+    // Work: one unit per position of every exact programme, one per regenerator of the plan's chains
+    // (with the one beyond it that says what limits it).
     const int64_t positions = n + 1;
     int64_t done = 0;
     const auto halvings = [](int64_t span) {
@@ -669,51 +1092,94 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         if ((position & 63) == 0) report();
     };
 
+    // The guess where the lowest highest voltage lies: the least t at which a greedy plan over the
+    // estimates (each chain as long as they allow, a source where the last cheap point within its reach
+    // stands) keeps the value it has at the highest voltage.
+    const auto& points = planner.Points();
+    std::vector<int> everyPoint(points.size());
+    for (size_t i = 0; i < points.size(); ++i) everyPoint[i] = static_cast<int>(i);
+    const auto greedy = [&](int64_t t, int most) {
+        int value = 0;
+        for (int covered = 0; covered < n;) {
+            int point = -1;
+            if (both) {
+                point = planner.FurthestBackEstimated(planner.CheapPoints(), covered, t);
+                if (point < 0) point = planner.FurthestBackEstimated(everyPoint, covered, t);
+            } else {
+                const auto [from, to] = planner.PointsAfter(covered);
+                int reach = -1;
+                for (int p = from; p < to; ++p) { // the cheapest, then the one reaching furthest
+                    const int r = planner.LongestEstimated(p, t);
+                    if (point < 0 ||
+                        points[static_cast<size_t>(p)].Cost < points[static_cast<size_t>(point)].Cost ||
+                        (points[static_cast<size_t>(p)].Cost == points[static_cast<size_t>(point)].Cost &&
+                         r > reach)) {
+                        point = p;
+                        reach = r;
+                    }
+                }
+            }
+            if (point < 0) return kUnreached;
+            const int start = points[static_cast<size_t>(point)].After;
+            int end = start + planner.LongestEstimated(point, t);
+            value += points[static_cast<size_t>(point)].Cost;
+            if (value > most) return value;
+            if (!both && plan.AtStations && end < n) {
+                // The next source at the last cheap point within reach, if there is one.
+                const auto& cheap = planner.CheapPoints();
+                const auto it = std::upper_bound(cheap.begin(), cheap.end(), end, [&](int e, int p) {
+                    return e < points[static_cast<size_t>(p)].After;
+                });
+                if (it != cheap.begin() && points[static_cast<size_t>(*std::prev(it))].After > covered)
+                    end = points[static_cast<size_t>(*std::prev(it))].After;
+            }
+            if (end == covered) return kUnreached;
+            covered = end;
+        }
+        return value;
+    };
     report();
+    int32_t guess = top;
+    if (const int atTopGreedily = greedy(top, kUnreached); atTopGreedily != kUnreached) {
+        int32_t below = 0;
+        while (guess - below > 1) {
+            const int32_t mid = below + (guess - below) / 2;
+            (greedy(mid, atTopGreedily) <= atTopGreedily ? guess : below) = mid;
+        }
+    }
+
+    // The exact programmes: at the guess first, then at the highest voltage, which then finds most of
+    // its chains already calculated.
     TPlanSearch exact(planner, both);
+    std::optional<TCounts> atGuess;
+    if (guess < top) {
+        atGuess = exact.Run(guess, tick);
+        --runsLeft;
+        report();
+    }
     TCounts atTop = exact.Run(top, tick);
     --runsLeft;
     if (atTop.Total == kUnreached) {
         plan.Outcome = TFeedingPlan::TOutcome::Unfeedable;
-        plan.Regenerator = FirstUnreached(both, atTop);
-        plan.AloneAtHighest = planner.Verdict({false, plan.Regenerator, plan.Regenerator}, top);
+        plan.Regenerator = FirstUnreached(both, atTop, kUnreached);
+        // The regenerator alone, as near its source as the plan could stand one: at its own site (both
+        // ways), or at the nearest point before it (one way).
+        const auto [from, to] = planner.PointsAfter(both ? plan.Regenerator : plan.Regenerator - 1);
+        const int point = both ? from : to - 1;
+        plan.AloneAtHighest = planner.Verdict({both, plan.Regenerator, plan.Regenerator, point}, top);
         report();
         return plan;
     }
     const int fewest = atTop.Total;
+    const int stationsReach = FirstUnreached(both, atTop, kNewPoint);
 
-    // The least threshold that keeps the fewest count (the count only grows as the threshold falls).
-    // The estimates say where it probably is: the exact programmes start there and widen their steps
-    // until they hold it, then halve.
-    int32_t lo = 0; // the count at lo is above the fewest (or lo is 0)
+    // The least threshold that keeps the least value (the value only grows as the threshold falls).
+    // Where the guess keeps it, the exact programmes gallop down from there until they pass it, then
+    // halve; where it does not, they halve between it and the highest voltage.
+    int32_t lo = 0; // the value at lo is above the least (or lo is 0)
     int32_t hi = top;
-    // The guess: the least t at which the greedy plan over the estimates (each chain as long as they
-    // allow) has the fewest count.
-    const auto greedy = [&](int64_t t) {
-        int count = 0;
-        for (int covered = 0; covered < n; ++count) {
-            const int point =
-                both ? covered + planner.LongestEstimated(true, covered + 1, n - covered, t) : covered;
-            const int end = point + planner.LongestEstimated(false, point + 1, n - point, t);
-            if (end == covered) return kUnreached;
-            covered = end;
-            if (count > fewest) return count;
-        }
-        return count;
-    };
-    int32_t guess = hi;
-    if (greedy(top) <= fewest) {
-        int32_t a = lo;
-        while (guess - a > 1) {
-            const int32_t mid = a + (guess - a) / 2;
-            (greedy(mid) <= fewest ? guess : a) = mid;
-        }
-    }
-    guess = std::clamp(guess, lo + 1, hi);
     TCounts atHi = std::move(atTop);
-    const auto probe = [&](int32_t t) {
-        report();
-        TCounts at = exact.Run(t, tick);
+    const auto take = [&](int32_t t, TCounts at) {
         if (at.Total <= fewest) {
             hi = t;
             atHi = std::move(at);
@@ -722,13 +1188,14 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
         lo = t;
         return false;
     };
-    runsLeft = 2 * halvings(hi - lo) + 2;
-    if (guess < hi) {
-        const bool keeps = probe(guess);
+    const auto probe = [&](int32_t t) {
+        report();
+        return take(t, exact.Run(t, tick));
+    };
+    if (atGuess && take(guess, std::move(*atGuess))) {
         for (int32_t step = 1; hi - lo > 1; step *= 2) {
             runsLeft = 2 * halvings(hi - lo) + 1;
-            const int32_t next = keeps ? std::max(lo + 1, hi - step) : std::min(hi - 1, lo + step);
-            if (probe(next) != keeps) break;
+            if (!probe(std::max(lo + 1, hi - step))) break;
         }
     }
     while (hi - lo > 1) {
@@ -740,57 +1207,191 @@ TFeedingPlan PlanFeeding(const TLine& line, const TPlanSettings& settings, TCalc
 
     const std::vector<TChain> chains = WalkBack(planner, both, atHi, hi);
 
-    // Distances along the line where the lengths up to a point are known.
-    std::vector<double> distance(static_cast<size_t>(n) + 1, 0.0);
-    std::vector<bool> known(static_cast<size_t>(n) + 1, true);
-    for (int k = 1; k <= n; ++k) {
-        const TLineSection& s = line.Sections[static_cast<size_t>(k - 1)];
-        distance[static_cast<size_t>(k)] = distance[static_cast<size_t>(k - 1)] + s.Reg.RR_LEN;
-        known[static_cast<size_t>(k)] = known[static_cast<size_t>(k - 1)] && s.LengthKnown;
+    // Where the stations fall short: the stretch of the first regenerator no way of chains from stations
+    // reaches, and the shortest chains from its two ends that would take it on.
+    if (plan.AtStations && fewest >= kNewPoint) {
+        TUnfedStretch u;
+        u.Regenerator = stationsReach;
+        for (size_t i = 0; i < line.Stations.size(); ++i) {
+            if (line.Stations[i].After < u.Regenerator) u.From = static_cast<int>(i);
+            if (line.Stations[i].After >= u.Regenerator && u.To < 0) u.To = static_cast<int>(i);
+        }
+        const auto pointOf = [&](TPlaceKind kind, int station) {
+            for (size_t i = 0; i < points.size(); ++i)
+                if (points[i].Kind == kind && points[i].Station == station) return static_cast<int>(i);
+            return -1;
+        };
+        const auto tryChain = [&](bool backward, int point, int first, int last) {
+            TUnfedStretch::TTry t;
+            t.First = first;
+            t.Last = last;
+            if (point < 0 || first > last) return TUnfedStretch::TTry{};
+            if (last - first >= MaxRegs) {
+                t.Broken = TChainLimit::Regenerators;
+                return t;
+            }
+            t.AtHighest = planner.Verdict({backward, first, last, point}, top);
+            t.Broken = BrokenLimit(t.AtHighest, settings);
+            return t;
+        };
+        if (u.From >= 0) u.FromName = line.Stations[static_cast<size_t>(u.From)].Name;
+        if (u.To >= 0) u.ToName = line.Stations[static_cast<size_t>(u.To)].Name;
+        const int fromPoint =
+            u.From >= 0 ? pointOf(TPlaceKind::Station, u.From) : pointOf(TPlaceKind::LineStart, -1);
+        const int fromAfter = u.From >= 0 ? line.Stations[static_cast<size_t>(u.From)].After : 0;
+        u.Forward = tryChain(false, fromPoint, fromAfter + 1, u.Regenerator);
+        if (both) {
+            const int toPoint =
+                u.To >= 0 ? pointOf(TPlaceKind::Station, u.To) : pointOf(TPlaceKind::LineEnd, -1);
+            const int toAfter = u.To >= 0 ? line.Stations[static_cast<size_t>(u.To)].After : n;
+            u.Backward = tryChain(true, toPoint, u.Regenerator, toAfter);
+        }
+        plan.Unfed = u;
     }
-    plan.LineLengthKnown = known[static_cast<size_t>(n)];
-    plan.LineLength = plan.LineLengthKnown ? distance[static_cast<size_t>(n)] : 0.0;
+
+    plan.LineLength = geometry.Km(0, geometry.LastSite()).value_or(0.0);
+    plan.LineLengthKnown = geometry.Km(0, geometry.LastSite()).has_value();
 
     int lastPoint = -1;
     for (const TChain& c : chains) {
+        const TPointSite& site = points[static_cast<size_t>(c.Point)];
+        if (c.Point != lastPoint) {
+            TFeedingPlace place;
+            place.Kind = site.Kind;
+            place.After = site.After;
+            place.Station = site.Station;
+            if (site.Station >= 0) place.Name = line.Stations[static_cast<size_t>(site.Station)].Name;
+            place.New = site.Cost > 1;
+            place.Distance = geometry.Km(0, site.Site);
+            plan.Points.push_back(place);
+            lastPoint = c.Point;
+        }
         TPlannedChain pc;
+        pc.Point = static_cast<int>(plan.Points.size()) - 1;
         pc.Direction = c.Backward ? TFeedDirection::Backward : TFeedDirection::Forward;
-        pc.FeedingPoint = c.Backward ? c.Last : c.First - 1;
-        if (known[static_cast<size_t>(pc.FeedingPoint)])
-            pc.PointDistance = distance[static_cast<size_t>(pc.FeedingPoint)];
         pc.First = c.First;
         pc.Last = c.Last;
-        bool lengthKnown = true;
-        double length = 0.0;
-        for (int k = c.First; k <= c.Last; ++k) {
-            const TLineSection& s = line.Sections[static_cast<size_t>(k - 1)];
-            lengthKnown = lengthKnown && s.LengthKnown;
-            length += s.Reg.RR_LEN;
-            pc.TotalPower += s.Reg.RL_P;
-        }
-        if (lengthKnown) pc.Length = length;
+        pc.Length = c.Backward ? geometry.Km(geometry.RegeneratorSite(c.First), site.Site)
+                               : geometry.Km(site.Site, geometry.RegeneratorSite(c.Last));
+        for (int k = c.First; k <= c.Last; ++k)
+            pc.TotalPower += line.Sections[static_cast<size_t>(k - 1)].Reg.RL_P;
         pc.U_RP = static_cast<int32_t>(planner.Lowest(c));
         if (pc.U_RP > hi) throw std::logic_error("feeding plan: a chain above the plan's highest voltage");
         pc.Verdict = planner.Verdict(c, pc.U_RP);
         pc.Voltages = planner.Voltages(c, pc.U_RP);
+        const auto lowest = std::min_element(pc.Voltages.begin(), pc.Voltages.end());
+        pc.LowestRegenerator = c.First + static_cast<int>(lowest - pc.Voltages.begin());
+        pc.LowestVoltage = *lowest;
+        // What keeps it from the next regenerator beyond its far end.
+        const int beyond = c.Backward ? c.First - 1 : c.Last + 1;
+        if (beyond < 1 || beyond > n) {
+            pc.Limit = TChainLimit::StretchEnd;
+        } else if (c.Count() >= MaxRegs) {
+            pc.Limit = TChainLimit::Regenerators;
+        } else {
+            const TChain longer{c.Backward, std::min(c.First, beyond), std::max(c.Last, beyond), c.Point};
+            if (planner.FedUpTo(longer, hi))
+                pc.Limit = TChainLimit::StretchEnd;
+            else if (planner.FedUpTo(longer, top))
+                pc.Limit = TChainLimit::HighestVoltage;
+            else
+                pc.Limit = BrokenLimit(planner.Verdict(longer, top), settings);
+        }
         plan.HighestU = std::max(plan.HighestU, pc.U_RP);
-        if (pc.FeedingPoint != lastPoint) ++plan.FeedingPoints;
-        lastPoint = pc.FeedingPoint;
+        plan.SourcePower += pc.Verdict.SupplyPower;
+        (c.Backward ? plan.Points.back().ChainBefore : plan.Points.back().ChainAfter) =
+            static_cast<int>(plan.Chains.size());
         plan.Chains.push_back(std::move(pc));
         done += c.Count();
         unbuilt -= c.Count();
         report();
     }
-    // A point whose two chains are both empty never serves a best plan; a point with one empty side
-    // holds one source only.
-    if (!both) plan.FeedingPoints = static_cast<int>(plan.Chains.size());
+    plan.FeedingPoints = static_cast<int>(plan.Points.size());
     plan.Sources = static_cast<int>(plan.Chains.size());
-    if (plan.HighestU != hi || plan.FeedingPoints != (both ? fewest : plan.FeedingPoints) ||
-        (!both && plan.Sources != fewest))
+    plan.NewPoints = static_cast<int>(
+        std::count_if(plan.Points.begin(), plan.Points.end(), [](const TFeedingPlace& p) { return p.New; }));
+    if (plan.HighestU != hi ||
+        plan.NewPoints * kNewPoint + (both ? plan.FeedingPoints : plan.Sources) != fewest)
         throw std::logic_error("feeding plan: the plan does not match its counts");
     plan.Outcome = TFeedingPlan::TOutcome::Planned;
-    plan.Refusal = TFeedingPlan::TRefusal::None;
+    plan.Refusal = TRefusal::None;
     return plan;
+}
+
+// ---- variants -----------------------------------------------------------------------------------------
+
+std::vector<TFeedingPlan> PlanVariants(const TLine& line, const TPlanSettings& base,
+                                       TCalcProgress* progress) {
+    std::vector<TPlanSettings> settings;
+    for (const bool is75W : {true, false})
+        for (const TChoke choke : {TChoke::R24, TChoke::R16})
+            for (const bool both : {false, true}) {
+                TPlanSettings s = base;
+                s.Is75W = is75W;
+                s.Choke = choke;
+                s.BothWays = both;
+                settings.push_back(s);
+            }
+    std::vector<TFeedingPlan> plans(settings.size());
+    // Each variant's run, watched by this thread: its work so far and its cancel.
+    std::vector<TCalcProgress> watches(settings.size());
+    std::vector<std::exception_ptr> failures(settings.size());
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < settings.size();) {
+            try {
+                plans[i] = PlanFeeding(line, settings[i], &watches[i]);
+            } catch (const ECalculationCancelled&) {
+            } catch (...) {
+                failures[i] = std::current_exception();
+                for (TCalcProgress& w : watches) w.RequestCancel(); // the others stop too
+            }
+            {
+                const std::lock_guard lock(mutex);
+                ++finished;
+            }
+            ended.notify_all();
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(settings.size(), cores);
+    std::vector<std::thread> workers;
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    // This thread watches: it passes a cancel on, and tells how far all of them have come together.
+    std::unique_lock lock(mutex);
+    int64_t firstTotal = 0;
+    while (finished < settings.size()) {
+        ended.wait_for(lock, std::chrono::milliseconds(20));
+        if (progress == nullptr) continue;
+        if (progress->CancelRequested())
+            for (TCalcProgress& w : watches) w.RequestCancel();
+        // A run's first report bounds its work, the same bound for every variant (it counts the
+        // line's positions and the voltages to halve): one not yet started is counted at it.
+        int64_t done = 0;
+        int64_t total = 0;
+        bool started = false;
+        for (const TCalcProgress& w : watches) {
+            firstTotal = std::max(firstTotal, w.Total());
+            started |= w.Total() > 0;
+        }
+        for (const TCalcProgress& w : watches) {
+            done += w.Done();
+            total += w.Total() > 0 ? w.Total() : firstTotal;
+        }
+        if (!started) continue;
+        lock.unlock();
+        progress->Report(done, total);
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& w : workers) w.join();
+    for (const std::exception_ptr& f : failures)
+        if (f) std::rethrow_exception(f);
+    if (progress != nullptr) progress->ThrowIfCancelled();
+    return plans;
 }
 
 } // namespace dp

@@ -20,8 +20,9 @@ constexpr double kRounding = 1e-9;
 // The supply power is the current of section 1 times the needed voltage g. Every regenerator's voltage is
 // at most g (each section adds a drop of at least zero), so its current is at least its power over g,
 // and the product at least the sum of the powers. The limits round it to whole watts, ties to even.
-bool DrawsTooMuch(double watts, int64_t rating) {
-    return watts * (1.0 - kRounding) - 1e-300 > static_cast<double>(rating) + 0.5;
+// With a power margin, the power before rounding is held to caps.Power: the same sum bounds it.
+bool DrawsTooMuch(double watts, const TFeedCaps& caps) {
+    return watts * (1.0 - kRounding) - 1e-300 > std::min(static_cast<double>(caps.Rating) + 0.5, caps.Power);
 }
 
 // The first step of supply voltage U holds the last regenerator at x >= U/2 + U_Step (less the rounding
@@ -107,12 +108,19 @@ TPoint At(const TChainRecords& chain, double x) {
     return {u + drop, i};
 }
 
-// Whether every step with x in [xa, xb] breaks the power or the current limit, as the limits judge the
-// current and the needed voltage (both can only be larger than the low ends here).
-bool BreaksLimits(const TChainRecords& chain, double xa, double xb, int64_t rating) {
+// Whether the supply current and needed voltage of a step break the power or the current limit or a
+// margin, as the limits and the margins judge them (the product formed as they form it).
+bool Breaks(double current, double need, const TFeedCaps& caps) {
+    const double power = current * need;
+    return std::nearbyint(power) > static_cast<double>(caps.Rating) || power > caps.Power ||
+           current * 1000.0 > caps.Current_mA;
+}
+
+// Whether every step with x in [xa, xb] breaks a cap (the current and the needed voltage can only be
+// larger than the low ends here, and every comparison is monotone in them).
+bool BreaksLimits(const TChainRecords& chain, double xa, double xb, const TFeedCaps& caps) {
     const TEnclosure e = Enclose(chain, xa, xb);
-    const double power = e.CurrentLo * e.NeedLo;
-    return std::nearbyint(power) > static_cast<double>(rating) || e.CurrentLo * 1000.0 > 210.0;
+    return Breaks(e.CurrentLo, e.NeedLo, caps);
 }
 
 } // namespace
@@ -141,7 +149,7 @@ int64_t FirstStepOpen(const TChainRecords& chain, int64_t from, int64_t top) {
     return u;
 }
 
-bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t rating) {
+bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, const TFeedCaps& caps) {
     if (chain.Ohms.empty() || from < 1 || t < from) return false;
     const double target = static_cast<double>(t);
     // A point where the chain needs at least t and a half: the needed voltage is at least x, so it lies
@@ -176,7 +184,7 @@ bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t r
     double width = std::max(end * 0x1p-14, 1e-9);
     while (b > bottom) {
         const double a = std::max(bottom, b - width);
-        if (BreaksLimits(chain, a, b, rating)) {
+        if (BreaksLimits(chain, a, b, caps)) {
             b = a;
             width *= 2;
         } else if (width < b * 0x1p-40) {
@@ -188,12 +196,13 @@ bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t r
     return true;
 }
 
-int64_t EstimatedLowest(const TChainRecords& chain, int64_t from, int64_t top, int64_t rating) {
+int64_t EstimatedLowest(const TChainRecords& chain, int64_t from, int64_t top, const TFeedCaps& caps) {
     if (chain.Ohms.empty() || top < from) return top + 1;
     const auto keeps = [&](double x) {
         const TPoint p = At(chain, x);
-        return std::nearbyint(p.Current * p.Need) <= static_cast<double>(rating) &&
-               !(p.Current * 1000.0 > 210.0);
+        const double power = p.Current * p.Need;
+        return std::nearbyint(power) <= static_cast<double>(caps.Rating) && power <= caps.Power &&
+               !(p.Current * 1000.0 > caps.Current_mA);
     };
     double lo = FirstX(from);
     double hi = static_cast<double>(top) + 0.5;

@@ -5,9 +5,18 @@
 // calculates anything; both come from two sums over the chain's records, each cheap to extend by one
 // record at either end.
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace dp {
+
+// What a fed chain keeps: the source's power as the limits round it within the rating, and, with
+// margins, its power before rounding and its current within what the margins leave.
+struct TFeedCaps {
+    int64_t Rating = 150;                                   // W
+    double Power = std::numeric_limits<double>::infinity(); // W, before rounding
+    double Current_mA = 210.0;                              // mA
+};
 
 // The two sums: the regenerators' power, and the losses term: over the sections, the resistance with
 // the chokes times the power of every regenerator fed through it (that section's own and those beyond).
@@ -16,9 +25,10 @@ struct TChainSums {
     double Losses = 0.0; // ohm W
 };
 
-// No supply voltage feeds a chain whose regenerators draw more than the rating and a half: the supply
-// power the limits judge is at least the regenerators' power, whatever the rounding of the step.
-bool DrawsTooMuch(double watts, int64_t rating);
+// No supply voltage feeds a chain whose regenerators draw more than the rating and a half, or more than
+// the margin leaves: the supply power is at least the regenerators' power, whatever the rounding of the
+// step.
+bool DrawsTooMuch(double watts, const TFeedCaps& caps);
 
 // A voltage below which no supply voltage feeds the chain: its first step already needs at least the
 // supply voltage. Saturates at the largest 32-bit voltage.
@@ -45,18 +55,26 @@ bool FirstStepRefutes(const TChainRecords& chain, int32_t ua, int32_t ub);
 int64_t FirstStepOpen(const TChainRecords& chain, int64_t from, int64_t top);
 
 // Whether no voltage from `from` to t (1 <= from <= t) feeds the chain because of the power or the
-// current limit: every step that can end the calculation of such a voltage (from the first step of
-// `from` up to a range of x where the chain is proven to need at least t) is proven to draw more than
-// rating and a half watts, or more than 210 mA, from the source.
-bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, int64_t rating);
+// current limit or a margin: every step that can end the calculation of such a voltage (from the first
+// step of `from` up to a range of x where the chain is proven to need at least t) is proven to draw
+// more than the caps allow from the source.
+bool LimitsRefute(const TChainRecords& chain, int32_t from, int32_t t, const TFeedCaps& caps);
 
 // Where the lowest feeding voltage from `from` up to top probably lies (top + 1: probably none), from
 // steps at single voltages of the last regenerator: the least x at which the chain's power and current
-// keep their limits, and the voltage the chain needs there. Not a proof: it only says where to look.
-int64_t EstimatedLowest(const TChainRecords& chain, int64_t from, int64_t top, int64_t rating);
+// keep the caps, and the voltage the chain needs there. Not a proof: it only says where to look.
+int64_t EstimatedLowest(const TChainRecords& chain, int64_t from, int64_t top, const TFeedCaps& caps);
 
-// The first-step proofs hold for every chain that adds records at the source end of a chain they hold for:
-// its step at the same x computes the same values for the shorter chain's records and adds non-negative drops
-// on top of them.
+// Families. Chains fed in one direction whose far ends are the same regenerator form a family, one way
+// and both ways alike: forward chains ending at one regenerator, backward ones reaching back to one. A
+// chain with more regenerators than another of its family adds records at the source end, and every
+// record the shorter one has hangs in it on the same cable or a longer one: only the shorter chain's
+// record nearest its source may hang on part of its cable (from a station between two regenerators) or
+// on none (from a point at the regenerator's own site), where the longer chain carries the whole cable
+// to the next regenerator. Of two chains with the same regenerators, one may hang its first record on a
+// longer cable than the other. Either way, with every cable at least 0 ohms, the step of the longer (or
+// longer-hung) chain at the same x computes the same values beyond that record, and at least the
+// shorter one's needed voltage, supply current and power: what the first-step proofs and LimitsRefute
+// rule out for a chain they rule out for every chain above it in its family.
 
 } // namespace dp

@@ -11,6 +11,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <functional>
 #include <numeric>
 
 namespace dp {
@@ -28,30 +29,36 @@ constexpr int kStripRegenerators = 250;
 constexpr double kStripHeight = 150.0;
 constexpr double kStripGap = 10.0;
 
-// The shares of the table's width of the columns, in their order.
-constexpr double kShares[kPlanColumnCount] = {0.05, 0.18, 0.10, 0.12, 0.06, 0.08, 0.11, 0.07, 0.12, 0.11};
+// The line's length, its stations' sections included, where every length is known.
+std::string LineKm(const TLine& line) {
+    double km = 0.0;
+    bool known = !line.Sections.empty();
+    for (const TLineSection& s : line.Sections) {
+        known = known && s.LengthKnown;
+        km += s.Reg.RR_LEN;
+    }
+    for (const TLineStation& s : line.Stations) {
+        known = known && s.Section.LengthKnown;
+        km += s.Section.Reg.RR_LEN;
+    }
+    return known ? RoundedNumber(km, 1) + " км" : std::string("неизвестна");
+}
 
 void Settings(TFlow& flow, TCanvas& m, const TPlanReport& r) {
     const TLine& line = r.Line;
     const int count = static_cast<int>(line.Sections.size());
-    const bool lengths = count > 0 && std::all_of(line.Sections.begin(), line.Sections.end(),
-                                                  [](const TLineSection& s) { return s.LengthKnown; });
-    const double km = std::accumulate(line.Sections.begin(), line.Sections.end(), 0.0,
-                                      [](double sum, const TLineSection& s) { return sum + s.Reg.RR_LEN; });
     const double watts = std::accumulate(line.Sections.begin(), line.Sections.end(), 0.0,
                                          [](double sum, const TLineSection& s) { return sum + s.Reg.RL_P; });
-    const TPlanSettings& s = r.Plan.Settings;
     m.SetFont(kBodyPt);
     Heading(flow, m, Q("Линия и настройки плана"), m.LineSpacing() * 3);
-    NameValueLines(flow, m,
-                   {{"Регенераторов", std::to_string(count)},
-                    {"Длина линии", lengths ? RoundedNumber(km, 1) + " км" : std::string("неизвестна")},
-                    {"Мощность регенераторов", RoundedNumber(watts, 1) + " Вт"},
-                    {"Мощность источников", WattsText(PowerLimit(s.Is75W))},
-                    {"Дроссель ДП", ChokeName(s.Choke)},
-                    {"Наибольшее напряжение источников", std::to_string(s.HighestVoltage) + " В"},
-                    {"Питание", s.BothWays ? "пункт питает линию в обе стороны"
-                                           : "каждый источник питает цепочку после своего пункта"}});
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"Регенераторов", std::to_string(count)},
+        {"Пунктов питания в съемке", std::to_string(line.Stations.size())},
+        {"Длина линии", LineKm(line)},
+        {"Мощность регенераторов", RoundedNumber(watts, 1) + " Вт"},
+    };
+    for (const auto& setting : PlanSettingsLines(r.Plan)) lines.push_back(setting);
+    NameValueLines(flow, m, lines);
 }
 
 void Summary(TFlow& flow, TCanvas& m, const TPlanReport& r) {
@@ -92,33 +99,62 @@ void Strips(TFlow& flow, TCanvas& m, const TPlanReport& r, const TStripLine& lin
     }
 }
 
-void Chains(TFlow& flow, TCanvas& m, const TPlanReport& r) {
-    if (r.Plan.Chains.empty()) return;
+// A table of the plan under a heading: the columns given, each with its share of the width, figures to
+// the right and words to the left, one row per item.
+template <class TColumn>
+void PlanTable(TFlow& flow, TCanvas& m, const QString& heading,
+               const std::vector<std::pair<TColumn, double>>& shown, int count,
+               const std::function<QString(TColumn)>& title, const std::function<bool(TColumn)>& words,
+               const std::function<QString(int, TColumn)>& cell) {
+    if (count == 0) return;
     std::vector<TTableColumn> columns;
-    std::vector<TPlanColumn> shown;
     double shares = 0.0;
-    for (int k = 0; k < kPlanColumnCount; ++k) {
-        const auto column = static_cast<TPlanColumn>(k);
-        if (!PlanColumnShown(r.Plan, column)) continue;
-        shown.push_back(column);
-        const bool words = column == TPlanColumn::Point || column == TPlanColumn::Direction ||
-                           column == TPlanColumn::Regenerators;
-        columns.push_back({PlanColumnHeading(column, TPlanFigures::Bare), kShares[k],
-                           column == TPlanColumn::Number ? Qt::AlignHCenter
-                           : words                       ? Qt::AlignLeft
+    for (const auto& [column, share] : shown) shares += share;
+    for (const auto& [column, share] : shown)
+        columns.push_back({title(column), share / shares,
+                           static_cast<int>(column) == 0 ? Qt::AlignHCenter
+                           : words(column)               ? Qt::AlignLeft
                                                          : Qt::AlignRight});
-        shares += kShares[k];
-    }
-    for (TTableColumn& c : columns) c.Share /= shares;
-    const int regenerators = static_cast<int>(r.Line.Sections.size());
     std::vector<std::vector<QString>> rows;
-    for (int n = 1; n <= static_cast<int>(r.Plan.Chains.size()); ++n) {
+    for (int n = 1; n <= count; ++n) {
         std::vector<QString> cells;
-        for (const TPlanColumn c : shown)
-            cells.push_back(PlanCellText(r.Plan, n, c, regenerators, TPlanFigures::Bare));
+        for (const auto& [column, share] : shown) cells.push_back(cell(n, column));
         rows.push_back(std::move(cells));
     }
-    Table(flow, m, Q("Цепочки"), columns, rows);
+    Table(flow, m, heading, columns, rows);
+}
+
+// The chains, where and which way each is fed being the points' table's: their figures, what limits
+// them and their lowest regenerator voltage.
+void Chains(TFlow& flow, TCanvas& m, const TPlanReport& r) {
+    using C = TPlanColumn;
+    const std::vector<std::pair<C, double>> shown = {
+        {C::Number, 0.04}, {C::Regenerators, 0.12}, {C::Count, 0.05},   {C::Length, 0.07},
+        {C::Power, 0.09},  {C::Voltage, 0.06},      {C::Current, 0.09}, {C::SourcePower, 0.11},
+        {C::Limit, 0.18},  {C::Lowest, 0.13}};
+    PlanTable<C>(
+        flow, m, Q("Цепочки"), shown, static_cast<int>(r.Plan.Chains.size()),
+        [](C c) { return PlanColumnHeading(c, TPlanFigures::Bare); },
+        [](C c) { return c == C::Regenerators || c == C::Limit; },
+        [&](int n, C c) { return PlanCellText(r.Plan, n, c, TPlanFigures::Bare); });
+}
+
+// A row per feeding point: where it stands and the chains it feeds on either side.
+void Points(TFlow& flow, TCanvas& m, const TPlanReport& r) {
+    using C = TPointColumn;
+    std::vector<std::pair<C, double>> shown;
+    for (const auto& [column, share] : std::vector<std::pair<C, double>>{{C::Number, 0.05},
+                                                                         {C::Place, 0.35},
+                                                                         {C::Before, 0.18},
+                                                                         {C::BeforeVoltage, 0.12},
+                                                                         {C::After, 0.18},
+                                                                         {C::AfterVoltage, 0.12}})
+        if (PointColumnShown(r.Plan, column)) shown.push_back({column, share});
+    PlanTable<C>(
+        flow, m, Q("Пункты питания"), shown, static_cast<int>(r.Plan.Points.size()),
+        [](C c) { return PointColumnHeading(c, TPlanFigures::Bare); },
+        [](C c) { return c == C::Place || c == C::Before || c == C::After; },
+        [&](int n, C c) { return PointCellText(r.Plan, n, c, TPlanFigures::Bare); });
 }
 
 } // namespace
@@ -149,6 +185,7 @@ int PaintPlanReport(QPagedPaintDevice& device, const TPlanReport& report,
             Settings(flow, measure, report);
             Summary(flow, measure, report);
             Strips(flow, measure, report, line);
+            Points(flow, measure, report);
             Chains(flow, measure, report);
         },
         drawn);

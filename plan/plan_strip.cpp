@@ -46,10 +46,25 @@ QString AlongText(double along, bool byDistance) {
                       : QString::number(static_cast<long long>(std::llround(along)));
 }
 
-QString PointText(int point, int regenerators) {
-    if (point == 0) return QStringLiteral("начало");
-    if (point == regenerators) return QStringLiteral("конец");
-    return QStringLiteral("R") + QString::number(point);
+QString PointText(const TFeedingPlace& place) {
+    switch (place.Kind) {
+    case TPlaceKind::LineStart:
+        return QStringLiteral("начало");
+    case TPlaceKind::LineEnd:
+        return QStringLiteral("конец");
+    case TPlaceKind::Station:
+        return QString::fromStdString(place.Name);
+    case TPlaceKind::Regenerator:
+        break;
+    }
+    return QStringLiteral("R") + QString::number(place.After);
+}
+
+// Where along the strip a point stands: its own distance where the strip goes by distance, else at the
+// regenerator before it.
+double PointAlong(const TFeedingPlace& place, const TStripLine& line) {
+    if (line.ByDistance && place.Distance) return *place.Distance;
+    return line.At[static_cast<size_t>(place.After)];
 }
 
 // The span of chains of a part, in regenerators along the line: first - 1 .. last.
@@ -137,12 +152,19 @@ TStripStyle PrintStripStyle(const QFont& font, double unit) {
 
 TStripLine StripLineOf(const TLine& line) {
     TStripLine s;
-    s.ByDistance = !line.Sections.empty() && std::all_of(line.Sections.begin(), line.Sections.end(),
-                                                         [](const TLineSection& x) { return x.LengthKnown; });
+    const auto known = [](const TLineSection& x) { return x.LengthKnown; };
+    s.ByDistance = !line.Sections.empty() && std::all_of(line.Sections.begin(), line.Sections.end(), known) &&
+                   std::all_of(line.Stations.begin(), line.Stations.end(),
+                               [&](const TLineStation& x) { return known(x.Section); });
     s.At.reserve(line.Sections.size() + 1);
     s.At.push_back(0.0);
     double along = 0.0;
+    size_t station = 0;
     for (size_t k = 0; k < line.Sections.size(); ++k) {
+        // The stations before regenerator k + 1 lengthen the way to it.
+        for (; station < line.Stations.size() && line.Stations[station].After <= static_cast<int>(k);
+             ++station)
+            if (s.ByDistance) along += line.Stations[station].Section.Reg.RR_LEN;
         along += s.ByDistance ? line.Sections[k].Reg.RR_LEN : 1.0;
         s.At.push_back(along);
     }
@@ -295,7 +317,7 @@ void PaintPlanStrip(QPainter& p, const QRectF& area, const TFeedingPlan& plan, c
     const auto profile = [&](int i, const QColor& color, double width) {
         const TPlannedChain& c = plan.Chains[static_cast<size_t>(i)];
         TThinned points;
-        points.Add(layout.X(line.At[static_cast<size_t>(c.FeedingPoint)]), layout.Y(c.U_RP));
+        points.Add(layout.X(PointAlong(plan.Points[static_cast<size_t>(c.Point)], line)), layout.Y(c.U_RP));
         const int n = std::min(c.Count(), static_cast<int>(c.Voltages.size()));
         for (int k = 0; k < n; ++k) {
             const int index = c.Direction == TFeedDirection::Forward ? k : n - 1 - k;
@@ -313,17 +335,18 @@ void PaintPlanStrip(QPainter& p, const QRectF& area, const TFeedingPlan& plan, c
     double labelsEnd = -1e300;
     int lastPoint = -1;
     for (int i = part.First; chains && i <= part.Last; ++i) {
-        const int point = plan.Chains[static_cast<size_t>(i)].FeedingPoint;
+        const int point = plan.Chains[static_cast<size_t>(i)].Point;
         if (point == lastPoint) continue; // both ways: one point, two chains
         lastPoint = point;
-        const double x = layout.X(line.At[static_cast<size_t>(point)]);
+        const TFeedingPlace& place = plan.Points[static_cast<size_t>(point)];
+        const double x = layout.X(PointAlong(place, line));
         QPolygonF mark;
         mark << QPointF(x, bar.bottom()) << QPointF(x - kMark * u * 0.6, bar.bottom() + kMark * u)
              << QPointF(x + kMark * u * 0.6, bar.bottom() + kMark * u);
         p.setPen(Qt::NoPen);
         p.setBrush(i == part.Selected ? style.Selected : style.Point);
         p.drawPolygon(mark);
-        const QString label = PointText(point, regenerators);
+        const QString label = PointText(place);
         const double w = metrics.horizontalAdvance(label);
         const double left = std::clamp(x - w / 2, area.left(), area.right() - w);
         if (left < labelsEnd + 2 * kGap * u) continue;

@@ -29,13 +29,12 @@ QVariant TPlanTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return PlanCellText(*plan_, index.row() + 1, column, regenerators_);
+        return PlanCellText(*plan_, index.row() + 1, column);
     case Qt::ToolTipRole:
-        return QString::fromStdString(ChainText(plan_->Chains[static_cast<size_t>(index.row())],
-                                                regenerators_, PowerLimit(plan_->Settings.Is75W)));
+        return QString::fromStdString(ChainText(*plan_, index.row()));
     case Qt::TextAlignmentRole: {
         const bool words = column == TPlanColumn::Point || column == TPlanColumn::Direction ||
-                           column == TPlanColumn::Regenerators;
+                           column == TPlanColumn::Regenerators || column == TPlanColumn::Limit;
         return QVariant::fromValue(
             Qt::Alignment(words ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter));
     }

@@ -355,7 +355,10 @@ void TPlanWindow::SetSettings(const TPlanSettings& settings) {
     settings_ = {.Is75W = rating_->currentIndex() == 0,
                  .Choke = kChokes[choke_->currentIndex()],
                  .HighestVoltage = voltage_->value(),
-                 .BothWays = bothWays_->isChecked()};
+                 .BothWays = bothWays_->isChecked(),
+                 .AtStations = settings.AtStations,
+                 .PowerMargin = settings.PowerMargin,
+                 .CurrentMargin = settings.CurrentMargin};
     if (settings_ != before && !line_->Sections.empty()) Recompute();
 }
 
@@ -364,7 +367,10 @@ void TPlanWindow::SettingsEdited() {
     const TPlanSettings now{.Is75W = rating_->currentIndex() == 0,
                             .Choke = kChokes[std::max(0, choke_->currentIndex())],
                             .HighestVoltage = voltage_->value(),
-                            .BothWays = bothWays_->isChecked()};
+                            .BothWays = bothWays_->isChecked(),
+                            .AtStations = settings_.AtStations,
+                            .PowerMargin = settings_.PowerMargin,
+                            .CurrentMargin = settings_.CurrentMargin};
     if (now == settings_) return;
     settings_ = now;
     if (link_.SettingsChanged) link_.SettingsChanged(settings_);
@@ -533,15 +539,10 @@ void TPlanWindow::OpenSelectedChain() {
 
 void TPlanWindow::OpenChain(int index) {
     if (!plan_ || index < 0 || index >= static_cast<int>(plan_->Chains.size()) || !link_.OpenChain) return;
-    const TPlannedChain& c = plan_->Chains[static_cast<size_t>(index)];
-    const TChainInputs inputs =
-        ChainInputsOf(*planLine_, plan_->Settings, c.Direction, c.First, c.Last, c.U_RP);
+    const TChainInputs inputs = ChainInputsOf(*planLine_, *plan_, index);
     const QString origin = name_ + QStringLiteral(": цепочка ") + QString::number(index + 1) +
-                           QStringLiteral(" (") +
-                           PlanCellText(*plan_, index + 1, TPlanColumn::Regenerators,
-                                        static_cast<int>(planLine_->Sections.size())) +
-                           u')';
-    link_.OpenChain(inputs, OpenChainStepText(c, index + 1), origin,
+                           QStringLiteral(" (") + QString::fromStdString(ChainCaption(*plan_, index)) + u')';
+    link_.OpenChain(inputs, OpenChainStepText(*plan_, index + 1), origin,
                     LineBaseName() + QStringLiteral("_цепочка") + QString::number(index + 1));
 }
 

@@ -1,6 +1,7 @@
 // The command line: help and version, the toolkit's own options let through, a chain file that must
 // exist, and what a bad argument does to the real program (a message, status 2, no window).
 #include "app/command_line.h"
+#include "calc/plan.h"
 #include "tests/support/row_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -92,6 +93,85 @@ INSTANTIATE_TEST_SUITE_P(
                   TAction::Error,
                   "файл цепочки нельзя заменить"},
         ParseCase{"HelpBeforeAnExport", {"--csv", "t.csv", "--help"}, TAction::Help, "--report"}),
+    RowNames());
+
+// The plan's options: the format by the name or by --format, the settings, the variants.
+struct PlanParseCase {
+    const char* name;
+    QStringList args;    // after the program's name; "FILE" stands for an existing file
+    const char* message; // a piece of the error, "" for none
+    bool pdf = false;
+    bool variants = false;
+    TPlanSettings settings = {};
+};
+
+class PlanCommandLine : public ::testing::TestWithParam<PlanParseCase> {
+protected:
+    TempFolder folder_;
+    const std::string file_ = folder_.File("line.csv");
+};
+
+TEST_P(PlanCommandLine, TakesTheFormatAndSettings) {
+    std::ofstream(file_) << "Сопротивление участка, Ом;Мощность регенератора, Вт\r\n1;1\r\n";
+    std::vector<std::string> args{"/usr/bin/raschet-dp"};
+    for (const QString& a : GetParam().args)
+        args.push_back(a == QLatin1String("FILE") ? file_ : a.toStdString());
+    const TCommandLine c = ParseCommandLine(args);
+    if (*GetParam().message != '\0') {
+        EXPECT_EQ(c.Action, TAction::Error);
+        EXPECT_TRUE(c.Message.contains(QString::fromUtf8(GetParam().message))) << c.Message.toStdString();
+        return;
+    }
+    ASSERT_EQ(c.Action, TAction::Export) << c.Message.toStdString();
+    EXPECT_EQ(c.PlanAsPdf, GetParam().pdf);
+    EXPECT_EQ(c.VariantsFile.empty(), !GetParam().variants);
+    EXPECT_EQ(c.PlanFile.empty(), GetParam().variants);
+    EXPECT_EQ(c.Plan, GetParam().settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, PlanCommandLine,
+    ::testing::Values(
+        PlanParseCase{"PdfByName", {"--plan", "p.pdf", "FILE"}, "", true},
+        PlanParseCase{"PdfByAnUpperCaseName", {"--plan", "P.PDF", "FILE"}, "", true},
+        PlanParseCase{"CsvByName", {"--plan", "p.Csv", "FILE"}, "", false},
+        PlanParseCase{"StreamAsCsv", {"--plan", "/dev/stdout", "--format", "csv", "FILE"}, "", false},
+        PlanParseCase{"StreamAsPdf", {"--format=pdf", "--plan", "/dev/stdout", "FILE"}, "", true},
+        PlanParseCase{"StreamWithoutFormat", {"--plan", "/dev/stdout", "FILE"}, "--format csv|pdf"},
+        PlanParseCase{"FormatAgainstTheName", {"--plan", "p.csv", "--format", "pdf", "FILE"}, "не совпадает"},
+        PlanParseCase{"UnknownFormat", {"--plan", "p.csv", "--format", "xls", "FILE"}, "csv или pdf"},
+        PlanParseCase{
+            "FormatWithoutPlan", {"--csv", "t.csv", "--format", "csv", "FILE"}, "только вместе с --plan"},
+        PlanParseCase{"Settings",
+                      {"--plan", "p.csv", "--anywhere", "--power-margin", "12,5", "--current-margin=5",
+                       "--both-ways", "--max-voltage", "1500", "FILE"},
+                      "",
+                      false,
+                      false,
+                      {.HighestVoltage = 1500,
+                       .BothWays = true,
+                       .AtStations = false,
+                       .PowerMargin = 12.5,
+                       .CurrentMargin = 5.0}},
+        PlanParseCase{
+            "MarginOfAHundred", {"--plan", "p.csv", "--power-margin", "100", "FILE"}, "от 0 до 100"},
+        PlanParseCase{
+            "MarginNotANumber", {"--plan", "p.csv", "--current-margin", "много", "FILE"}, "от 0 до 100"},
+        PlanParseCase{
+            "AnywhereTwice", {"--plan", "p.csv", "--anywhere", "--anywhere", "FILE"}, "указан дважды"},
+        PlanParseCase{
+            "MarginWithoutPlan", {"--power-margin", "5", "FILE"}, "только вместе с --plan или --variants"},
+        PlanParseCase{"Variants",
+                      {"--variants", "v.csv", "--max-voltage", "1800", "--power-margin", "5", "FILE"},
+                      "",
+                      false,
+                      true,
+                      {.HighestVoltage = 1800, .PowerMargin = 5.0}},
+        PlanParseCase{"VariantsWithARating", {"--variants", "v.csv", "--rating", "75", "FILE"}, "перебирают"},
+        PlanParseCase{"VariantsAsPdf", {"--variants", "v.pdf", "FILE"}, "таблицей CSV"},
+        PlanParseCase{
+            "VariantsAndPlan", {"--variants", "v.csv", "--plan", "p.csv", "FILE"}, "по отдельности"},
+        PlanParseCase{"VariantsOverTheLine", {"--variants", "FILE", "FILE"}, "нельзя заменить"}),
     RowNames());
 
 // The real program: help and errors come without a display and without a window.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace dp::test {
@@ -38,12 +39,20 @@ struct PlanCase {
     int status;
     const char* error;                // a piece of standard error; "" for an empty one
     std::vector<std::string> written; // the files that must exist afterwards; no other may
+    // What the first written file, or standard output where it is written to, starts with: a PDF's mark,
+    // a CSV's byte-order mark and first heading.
+    const char* starts = "";
 };
+
+constexpr const char* kPdf = "%PDF-";
+constexpr const char* kPlanCsv = "\xEF\xBB\xBF№ цепочки;";
+constexpr const char* kVariantsCsv = "\xEF\xBB\xBFНоминальная мощность источника, Вт;";
 
 class HeadlessPlan : public ::testing::TestWithParam<PlanCase> {
 protected:
-    // Runs the program in the test's folder, without a display, under the Russian locale.
-    std::pair<int, QString> Run(const std::vector<const char*>& args) const {
+    // Runs the program in the test's folder, without a display, under the Russian locale: its status,
+    // standard error and standard output.
+    std::tuple<int, QString, QByteArray> Run(const std::vector<const char*>& args) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_NUMERIC"})
@@ -57,7 +66,7 @@ protected:
         p.start(QStringLiteral(DP_PROGRAM_PATH), arguments);
         EXPECT_TRUE(p.waitForFinished(300000));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardError()), p.readAllStandardOutput()};
     }
 
     TempFolder folder_;
@@ -66,30 +75,92 @@ protected:
 TEST_P(HeadlessPlan, WritesOrSaysWhyNot) {
     const PlanCase& row = GetParam();
     std::ofstream(folder_.File("line.csv"), std::ios::binary) << row.line;
-    const auto [status, error] = Run(row.args);
+    const auto [status, error, out] = Run(row.args);
     EXPECT_EQ(status, row.status) << error.toStdString();
     if (*row.error == '\0')
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     else
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.error))) << error.toStdString();
-    for (const char* file : {"plan.pdf", "plan.csv", "t.csv", "r.pdf"})
+    for (const char* file : {"plan.pdf", "plan.csv", "plan.PDF", "t.csv", "r.pdf", "v.csv"})
         EXPECT_EQ(QFile::exists(QString::fromStdString(folder_.File(file))),
                   std::find(row.written.begin(), row.written.end(), file) != row.written.end())
             << file;
+    if (*row.starts != '\0') {
+        QByteArray bytes = out;
+        if (!row.written.empty()) {
+            QFile file(QString::fromStdString(folder_.File(row.written.front())));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        EXPECT_TRUE(bytes.startsWith(row.starts)) << bytes.left(40).toStdString();
+    } else {
+        EXPECT_TRUE(out.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, HeadlessPlan,
     ::testing::Values(
-        PlanCase{"Report", Survey(600), {"--plan", "plan.pdf", "line.csv"}, 0, "", {"plan.pdf"}},
+        PlanCase{"Report", Survey(600), {"--plan", "plan.pdf", "line.csv"}, 0, "", {"plan.pdf"}, kPdf},
+        PlanCase{"ReportNamedInCapitals",
+                 Survey(100),
+                 {"--plan", "plan.PDF", "line.csv"},
+                 0,
+                 "",
+                 {"plan.PDF"},
+                 kPdf},
         PlanCase{"TableBothWays",
                  Survey(600),
                  {"--plan=plan.csv", "--both-ways", "line.csv"},
                  0,
                  "",
-                 {"plan.csv"}},
+                 {"plan.csv"},
+                 kPlanCsv},
+        PlanCase{"TableToAStream",
+                 Survey(100),
+                 {"--plan", "/dev/stdout", "--format", "csv", "line.csv"},
+                 0,
+                 "",
+                 {},
+                 kPlanCsv},
+        PlanCase{"ReportToAStream",
+                 Survey(100),
+                 {"--plan", "/dev/stdout", "--format=pdf", "line.csv"},
+                 0,
+                 "",
+                 {},
+                 kPdf},
+        PlanCase{
+            "StreamWithoutAFormat", Survey(100), {"--plan", "/dev/stdout", "line.csv"}, 2, "--format", {}},
+        PlanCase{"Margins",
+                 Survey(100),
+                 {"--plan", "plan.csv", "--power-margin", "10", "--current-margin", "5,5", "--anywhere",
+                  "line.csv"},
+                 0,
+                 "",
+                 {"plan.csv"},
+                 kPlanCsv},
+        PlanCase{"BadMargin",
+                 Survey(100),
+                 {"--plan", "plan.csv", "--power-margin", "-3", "line.csv"},
+                 2,
+                 "от 0 до 100",
+                 {}},
+        PlanCase{"Variants",
+                 Survey(100),
+                 {"--variants", "v.csv", "--max-voltage", "1500", "line.csv"},
+                 0,
+                 "",
+                 {"v.csv"},
+                 kVariantsCsv},
         PlanCase{"NoPlan", Survey(300, 8), {"--plan", "plan.pdf", "line.csv"}, 1, "R8 не питает ни один", {}},
         PlanCase{"NotPdfOrCsv", Survey(300), {"--plan", "plan.txt", "line.csv"}, 2, ".pdf или .csv", {}},
+        PlanCase{"VariantsVaryTheRating",
+                 Survey(100),
+                 {"--variants", "v.csv", "--rating", "75", "line.csv"},
+                 2,
+                 "перебирают",
+                 {}},
         PlanCase{"BadVoltage",
                  Survey(300),
                  {"--plan", "plan.pdf", "--max-voltage", "0", "line.csv"},
@@ -108,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Survey(300),
                  {"--csv", "t.csv", "--both-ways", "line.csv"},
                  2,
-                 "только вместе с --plan",
+                 "только вместе с --plan или --variants",
                  {}},
         PlanCase{"NoLine", Survey(300), {"--plan", {"plan.pdf"}}, 2, "нужен файл линии", {}},
         PlanCase{

@@ -220,18 +220,24 @@ TEST_P(OpenPlannedChain, IsOneUndoStepCalculatedWithinEveryLimit) {
     QTest::keyClick(&Window().View(), Qt::Key_Return);
 
     EXPECT_EQ(form_->UndoStack()->count(), steps + 1);
-    EXPECT_EQ(form_->UndoStack()->undoText(), QStringLiteral("План: цепочка %1 (регенераторы %2–%3)")
-                                                  .arg(GetParam().chain + 1)
-                                                  .arg(c.First)
-                                                  .arg(c.Last));
+    // Named by its regenerators from the source outward and its point: "R25–R1, от пункта после R25".
+    const QString from = GetParam().direction == TFeedDirection::Forward
+                             ? QStringLiteral("R%1–R%2, от ").arg(c.First).arg(c.Last)
+                             : QStringLiteral("R%1–R%2, от ").arg(c.Last).arg(c.First);
+    EXPECT_TRUE(form_->UndoStack()->undoText().startsWith(
+        QStringLiteral("План: цепочка %1 (").arg(GetParam().chain + 1) + from))
+        << form_->UndoStack()->undoText().toStdString();
     const TChainInputs inputs = form_->Inputs();
-    EXPECT_EQ(inputs, ChainInputsOf(SurveyedLine200(), plan.Settings, c.Direction, c.First, c.Last, c.U_RP));
+    EXPECT_EQ(inputs, ChainInputsOf(SurveyedLine200(), plan, GetParam().chain));
     EXPECT_EQ(inputs.U_RP, c.U_RP);
     ASSERT_EQ(static_cast<int>(inputs.Regs.size()), c.Count());
-    // Record 1 is the regenerator nearest the source.
+    // Record 1 is the regenerator nearest the source: forward over its own section, backward at the
+    // point's own site, over no cable.
     const TLine line = SurveyedLine200();
     const int nearest = c.Direction == TFeedDirection::Forward ? c.First : c.Last;
-    EXPECT_EQ(inputs.Regs.front(), line.Sections[static_cast<size_t>(nearest - 1)].Reg);
+    const TRegInputs& own = line.Sections[static_cast<size_t>(nearest - 1)].Reg;
+    EXPECT_EQ(inputs.Regs.front().RL_P, own.RL_P);
+    EXPECT_EQ(inputs.Regs.front().RR, c.Direction == TFeedDirection::Forward ? own.RR : 0);
     // The main window's own calculation at that voltage breaks no limit: no red mark, no notice.
     ASSERT_NE(form_->ShownResults(), nullptr);
     ASSERT_TRUE(form_->ShownResults()->Verdict.has_value());

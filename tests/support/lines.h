@@ -2,11 +2,13 @@
 // Lines for the feeding plan's tests, benchmarks and examples: surveys of the kinds a line engineer
 // meets, and one surveyed line of 200 sections made by a fixed rule.
 #include "calc/line.h"
+#include "calc/plan.h"
 #include "calc/solver.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 namespace dp::test {
 
@@ -49,6 +51,72 @@ inline TLine RealisticLine(int n, uint64_t seed, double lowWatts = 3.0, double h
         }
     }
     return line;
+}
+
+// A station of a line: a site with its name and the section from the site before it, no load.
+inline TLineStation Station(int after, const std::string& name, const TLineSection& section) {
+    TLineStation s;
+    s.After = after;
+    s.Name = name;
+    s.Section = section;
+    s.Section.Reg.RL_P = 0.0;
+    return s;
+}
+
+// A line as an engineer surveys it: n sections of 1.5-3.5 km of 1.2 mm wire, regenerators of 3-8 W,
+// and a station ("ОУП 1", "ОУП 2", ...) after every 8 to 12 regenerators, its own section as long as
+// the others. No station after the last regenerator.
+inline TLine StationLine(int n, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TLine line;
+    int untilStation = 8 + static_cast<int>(rng() % 5);
+    for (int k = 0; k < n; ++k) {
+        const double km = 1.5 + 2.0 * unit(rng);
+        const double watts = 3.0 + 5.0 * unit(rng);
+        line.Sections.push_back(SurveyedSection(km, 1.2, watts));
+        if (--untilStation == 0 && k + 1 < n) {
+            const double stationKm = 1.5 + 2.0 * unit(rng);
+            line.Stations.push_back(Station(k + 1, "ОУП " + std::to_string(line.Stations.size() + 1),
+                                            SurveyedSection(stationKm, 1.2, 0.0)));
+            untilStation = 8 + static_cast<int>(rng() % 5);
+        }
+    }
+    return line;
+}
+
+// A realistic survey (RealisticLine) with a station after the first regenerator past every `every` km.
+inline TLine RealisticStationLine(int n, uint64_t seed, double every) {
+    TLine line = RealisticLine(n, seed);
+    double along = 0.0;
+    double next = every;
+    for (int k = 0; k + 1 < n; ++k) {
+        along += line.Sections[static_cast<size_t>(k)].Reg.RR_LEN;
+        if (along < next) continue;
+        line.Stations.push_back(Station(k + 1, "ОУП " + std::to_string(line.Stations.size() + 1),
+                                        SurveyedSection(1.0, 1.2, 0.0)));
+        next += every;
+    }
+    return line;
+}
+
+// A chain of a plan with figures for the words' and tables' tests: 25 regenerators' worth of 62.44 km and
+// 137.5 W, fed at 1744 V with 82.14 mA and 143 W from point 0, the source's power limiting it, its lowest
+// voltage 612.34 V at its first regenerator.
+inline TPlannedChain ChainOfFigures(TFeedDirection direction, int first, int last) {
+    TPlannedChain c;
+    c.Direction = direction;
+    c.First = first;
+    c.Last = last;
+    c.Length = 62.44;
+    c.TotalPower = 137.5;
+    c.U_RP = 1744;
+    c.Verdict.SupplyCurrent = 0.08214;
+    c.Verdict.SupplyPower = 143;
+    c.Limit = TChainLimit::SourcePower;
+    c.LowestRegenerator = first;
+    c.LowestVoltage = 612.34;
+    return c;
 }
 
 // A surveyed line of 200 sections of 1.2 mm wire, 501 km and 1,100 W of regenerators in all: lengths and
